@@ -1,0 +1,28 @@
+// The device scan: walks the library's 32 slots into the device table and the
+// list's rows, and rebuilds both on redetection.
+#pragma once
+
+#include "DeviceRows.h"
+#include "DeviceTable.h"
+#include "OSTRELLibrary.h"
+#include "ProductCatalogue.h"
+
+class DeviceScanner {
+  public:
+    DeviceScanner(OSTRELLibrary& library, const TProductCatalogue& catalogue, TDeviceTable& table,
+                  DeviceRows& rows)
+        : library_(library), catalogue_(catalogue), table_(table), rows_(rows) {}
+
+    // Appends one element and one row per occupied slot, in ascending slot order.
+    void ScanDevices();
+    void AddDeviceLine(const TDeviceEntry& entry);
+    // Makes the library forget and re-query its devices, empties the table
+    // and the rows, and scans again.
+    void RedetectDevices();
+
+  private:
+    OSTRELLibrary& library_;
+    const TProductCatalogue& catalogue_;
+    TDeviceTable& table_;
+    DeviceRows& rows_;
+};

@@ -1,0 +1,28 @@
+// A loaded shared library, closed when the handle goes; one implementation per platform.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class LibraryHandle {
+  public:
+    // Loads `fileName` from `folder` when it is there, otherwise through the
+    // system loader's standard search. Throws std::runtime_error with the
+    // loader's own reason.
+    static LibraryHandle Open(const std::filesystem::path& folder, const std::string& fileName);
+
+    // The address of an exported function; `argumentBytes` finds the
+    // decorated name of a 32-bit stdcall export where the plain one is
+    // missing. Throws std::runtime_error with the loader's own reason.
+    void* Symbol(const char* name, int argumentBytes) const;
+
+    LibraryHandle(LibraryHandle&& other) noexcept;
+    LibraryHandle& operator=(LibraryHandle&& other) noexcept;
+    LibraryHandle(const LibraryHandle&) = delete;
+    LibraryHandle& operator=(const LibraryHandle&) = delete;
+    ~LibraryHandle();
+
+  private:
+    explicit LibraryHandle(void* native) : native_(native) {}
+    void* native_ = nullptr;
+};

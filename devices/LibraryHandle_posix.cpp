@@ -1,0 +1,51 @@
+// Shared libraries through dlopen, for Linux.
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "LibraryHandle.h"
+
+namespace {
+
+std::string LastError() {
+    const char* reason = dlerror();
+    return reason != nullptr ? reason : "unknown reason";
+}
+
+}  // namespace
+
+LibraryHandle LibraryHandle::Open(const std::filesystem::path& folder,
+                                  const std::string& fileName) {
+    std::error_code ignored;
+    const std::filesystem::path besideProgram = folder / fileName;
+    // A name without a slash makes dlopen search the system's places only,
+    // never the current directory.
+    const std::string target = !folder.empty() && std::filesystem::exists(besideProgram, ignored)
+                                   ? besideProgram.string()
+                                   : fileName;
+    void* native = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (native == nullptr) {
+        throw std::runtime_error("Cannot load the device library " + fileName + ": " + LastError());
+    }
+    return LibraryHandle(native);
+}
+
+void* LibraryHandle::Symbol(const char* name, int /*argumentBytes*/) const {
+    dlerror();
+    void* address = dlsym(native_, name);
+    if (address == nullptr) throw std::runtime_error(LastError());
+    return address;
+}
+
+LibraryHandle::LibraryHandle(LibraryHandle&& other) noexcept
+    : native_(std::exchange(other.native_, nullptr)) {}
+
+LibraryHandle& LibraryHandle::operator=(LibraryHandle&& other) noexcept {
+    std::swap(native_, other.native_);
+    return *this;
+}
+
+LibraryHandle::~LibraryHandle() {
+    if (native_ != nullptr) dlclose(native_);
+}

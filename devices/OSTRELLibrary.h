@@ -1,0 +1,31 @@
+// Binds the device library at run time, all five functions or none, and keeps
+// trying at each use until a binding succeeds.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "LibraryHandle.h"
+#include "OSTREL.h"
+
+// File name of the device library on this platform.
+extern const char* const OSTRELLibraryFileName;
+
+class OSTRELLibrary {
+  public:
+    // Binds the library found in `searchFolder` first, then through the
+    // system loader's own search; never through the current directory.
+    explicit OSTRELLibrary(std::filesystem::path searchFolder);
+    // A table that is already bound, such as a test's fake.
+    explicit OSTRELLibrary(const TOSTRELFunctions& bound);
+
+    // The bound table; binds first if no binding has succeeded yet. Throws
+    // std::runtime_error naming the library file or the missing function,
+    // with the loader's own reason.
+    const TOSTRELFunctions& Functions();
+
+  private:
+    std::filesystem::path searchFolder_;
+    std::optional<LibraryHandle> handle_;
+    std::optional<TOSTRELFunctions> functions_;
+};

@@ -1,0 +1,147 @@
+// The stand-in device library: serves the devices of a devices file (or the
+// built-in demo set) through the same five C functions as the maker's library.
+//
+// OSTREL_SIM_DEVICES  devices file, read at load and at every ClearDevices
+// OSTREL_SIM_LOG      file that every call appends one line to
+// OSTREL_SIM_DELAY_MS milliseconds that every call takes
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "DevicesFile.h"
+#include "OSTREL.h"
+
+#ifdef _WIN32
+#define OSTREL_EXPORT extern "C" __declspec(dllexport)
+#else
+#define OSTREL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr TOSTRELStatus Success = 0;
+constexpr TOSTRELStatus Failure = 1;
+constexpr std::uint8_t ConfigurationByte = 0x01;
+
+SimulatedDevices LoadDevices() {
+    const char* fileName = std::getenv("OSTREL_SIM_DEVICES");
+    SimulatedDevices devices;
+    if (fileName == nullptr) {
+        devices = ParseDevicesFile(BuiltInDevices(), "built-in devices");
+    } else {
+        std::ifstream file(fileName, std::ios::binary);
+        std::ostringstream text;
+        if (file && (text << file.rdbuf(), !file.bad())) {
+            devices = ParseDevicesFile(text.str(), fileName);
+        } else {
+            devices.Problems.push_back(std::string(fileName) +
+                                       ":0: cannot read the devices file; no devices");
+        }
+    }
+    for (const std::string& problem : devices.Problems) {
+        std::fprintf(stderr, "OSTREL simulator: %s\n", problem.c_str());
+    }
+    return devices;
+}
+
+SimulatedDevices& Devices() {
+    static SimulatedDevices devices = LoadDevices();
+    return devices;
+}
+
+// Reads the devices when the library is loaded, not at its first call.
+const bool loadedAtStart = (Devices(), true);
+
+const SimulatedDevice* DeviceAt(std::int32_t index) {
+    if (index < 0 || index > 31 || !Devices().Slots[index]) return nullptr;
+    return &*Devices().Slots[index];
+}
+
+std::string LengthText(const std::uint32_t* length) {
+    return length == nullptr ? "-" : std::to_string(*length);
+}
+
+// Takes the configured time and appends the call's line to the call log.
+void Called(const std::string& line) {
+    if (const char* delay = std::getenv("OSTREL_SIM_DELAY_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
+    if (const char* logName = std::getenv("OSTREL_SIM_LOG")) {
+        if (std::FILE* log = std::fopen(logName, "a")) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fclose(log);
+        }
+    }
+}
+
+std::string Hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+OSTREL_EXPORT std::uint32_t OSTREL_CALL GetDevices() {
+    std::uint32_t mask = 0;
+    for (int slot = 0; slot < 32; ++slot) {
+        if (DeviceAt(slot) != nullptr) mask |= 1u << slot;
+    }
+    Called("GetDevices -> " + Hex(mask, 8));
+    return mask;
+}
+
+OSTREL_EXPORT TOSTRELStatus OSTREL_CALL QueryDeviceInfo(std::int32_t deviceIndex,
+                                                        std::uint32_t* pid,
+                                                        std::uint32_t* textLength, char* text,
+                                                        std::uint32_t, std::uint32_t) {
+    Called("QueryDeviceInfo " + std::to_string(deviceIndex) + " " + LengthText(textLength));
+    const SimulatedDevice* device = DeviceAt(deviceIndex);
+    if (device == nullptr || device->NoPID) return Failure;
+    if (pid != nullptr) *pid = device->PID;
+    if (textLength != nullptr && text != nullptr && *textLength > 0) {
+        const std::string description = "Simulated device " + Hex(device->PID, 4);
+        const std::size_t written = std::min<std::size_t>(description.size(), *textLength - 1);
+        std::memcpy(text, description.data(), written);
+        text[written] = '\0';
+        *textLength = static_cast<std::uint32_t>(written);
+    }
+    return Success;
+}
+
+OSTREL_EXPORT std::uint32_t OSTREL_CALL ClearDevices() {
+    Called("ClearDevices");
+    Devices() = LoadDevices();
+    return Success;
+}
+
+OSTREL_EXPORT TOSTRELStatus OSTREL_CALL GetDeviceSerialNumber(std::int32_t deviceIndex,
+                                                              std::uint64_t* serialNumber) {
+    const SimulatedDevice* device = DeviceAt(deviceIndex);
+    const bool known = device != nullptr && device->SerialNumber && serialNumber != nullptr;
+    if (known) *serialNumber = *device->SerialNumber;
+    const TOSTRELStatus status = known ? Success : Failure;
+    Called("GetDeviceSerialNumber " + std::to_string(deviceIndex) + " -> " +
+           std::to_string(status));
+    return status;
+}
+
+OSTREL_EXPORT TOSTRELStatus OSTREL_CALL GenericVendorRead(std::int32_t deviceIndex,
+                                                          std::uint32_t request,
+                                                          std::uint32_t value, std::uint32_t index,
+                                                          std::uint32_t* dataLength,
+                                                          std::uint8_t* data) {
+    Called("GenericVendorRead " + std::to_string(deviceIndex) + " " + Hex(request, 2) + " " +
+           std::to_string(value) + " " + std::to_string(index) + " " + LengthText(dataLength));
+    if (DeviceAt(deviceIndex) == nullptr) return Failure;
+    if (data != nullptr && dataLength != nullptr && *dataLength >= 1) {
+        *data = ConfigurationByte;
+        *dataLength = 1;
+    }
+    return Success;
+}

@@ -1,0 +1,144 @@
+// The real binding on the real stand-in library: the demo set, devices files
+// with faults, the call log, and the binding's failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "DeviceScan.h"
+#include "OSTRELLibrary.h"
+#include "RecordingRows.h"
+#include "TempFolder.h"
+
+namespace {
+
+const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
+const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+
+const TProductCatalogue WorkedCatalogue = {
+    {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
+
+class StandInLibraryTest : public ::testing::Test {
+  protected:
+    TempFolder temp;
+    std::filesystem::path log = temp.Path() / "calls.log";
+    TDeviceTable table;
+    RecordingRows rows;
+
+    void SetUp() override {
+        ::unsetenv("OSTREL_SIM_DEVICES");
+        ::setenv("OSTREL_SIM_LOG", log.c_str(), 1);
+    }
+    void UseDevices(const std::string& content) {
+        ::setenv("OSTREL_SIM_DEVICES", temp.Write("devices.txt", content).c_str(), 1);
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(TempFolder::Read(log));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(StandInLibraryTest, DemoSetGivesTheWorkedExampleWithTheExactCallLog) {
+    OSTRELLibrary library(BinFolder);
+    DeviceScanner scanner(library, WorkedCatalogue, table, rows);
+    scanner.ScanDevices();
+    EXPECT_EQ(rows.Rows, (std::vector<std::string>{
+                             "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
+                             "Unknown PID [1ABCD] (Device #2)",
+                             "Blank Device (Device #3)",
+                             "Unknown PID [0000] (Device #4)",
+                             "Relay Card (Device #5/SN: <error>)",
+                             "Unknown PID [0613] (Device #9)",
+                             "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
+                             "Unknown PID [04D2] (Device #31)",
+                         }));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "GetDevices -> 8002023D",
+                              "QueryDeviceInfo 0 -",
+                              "GetDeviceSerialNumber 0 -> 0",
+                              "QueryDeviceInfo 2 -",
+                              "QueryDeviceInfo 3 -",
+                              "QueryDeviceInfo 4 -",
+                              "QueryDeviceInfo 5 -",
+                              "GetDeviceSerialNumber 5 -> 1",
+                              "QueryDeviceInfo 9 -",
+                              "QueryDeviceInfo 17 -",
+                              "GetDeviceSerialNumber 17 -> 0",
+                              "QueryDeviceInfo 31 -",
+                          }));
+}
+
+TEST_F(StandInLibraryTest, RedetectionRereadsTheDevicesFile) {
+    UseDevices("1 8002 ABC\n");
+    OSTRELLibrary library(BinFolder);
+    DeviceScanner scanner(library, WorkedCatalogue, table, rows);
+    scanner.ScanDevices();
+    EXPECT_EQ(rows.Rows,
+              std::vector<std::string>{"Relay Card (Device #1/SN: 0000 0000 0000 0ABC)"});
+
+    UseDevices("# unplugged 1, plugged 30\n30 beef fail nopid\n");
+    std::filesystem::remove(log);
+    scanner.RedetectDevices();
+    std::vector<std::string> expected = {"ClearDevices"};
+    for (int i = 0; i < 32; ++i)
+        expected.push_back("QueryDeviceInfo " + std::to_string(i) + " 260");
+    expected.insert(expected.end(), {"GetDevices -> 40000000", "QueryDeviceInfo 30 -"});
+    EXPECT_EQ(LogLines(), expected);
+    // nopid: the library wrote no product ID, so the device shows as 0000.
+    EXPECT_EQ(rows.Rows, std::vector<std::string>{"Unknown PID [0000] (Device #30)"});
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].DeviceIndex, 30);
+}
+
+TEST_F(StandInLibraryTest, GenericVendorReadIsLoggedWithItsArguments) {
+    OSTRELLibrary library(BinFolder);
+    std::uint32_t length = 1;
+    std::uint8_t byte = 0;
+    EXPECT_EQ(library.Functions().GenericVendorRead(17, 0xA2, 7, 0, &length, &byte), 0u);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"GenericVendorRead 17 A2 7 0 1"});
+}
+
+TEST_F(StandInLibraryTest, MissingLibraryNamesTheFileAndIsRetriedAtTheNextUse) {
+    OSTRELLibrary library(temp.Path());
+    try {
+        library.Functions();
+        FAIL() << "bound a library that is not there";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot load the device library libOSTREL.so: libOSTREL.so: cannot open "
+                     "shared object file: No such file or directory");
+    }
+    std::filesystem::copy_file(BinFolder / "libOSTREL.so", temp.Path() / "libOSTREL.so");
+    EXPECT_EQ(library.Functions().GetDevices(), 0x8002023Du);
+}
+
+TEST_F(StandInLibraryTest, FileThatIsNoSharedLibraryIsRefusedWithTheLoadersReason) {
+    temp.Write("libOSTREL.so", "not a library\n");
+    OSTRELLibrary library(temp.Path());
+    try {
+        library.Functions();
+        FAIL() << "bound a text file";
+    } catch (const std::runtime_error& error) {
+        const std::string expected = "Cannot load the device library libOSTREL.so: " +
+                                     (temp.Path() / "libOSTREL.so").string() + ": ";
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+    }
+}
+
+TEST_F(StandInLibraryTest, LibraryLackingAFunctionIsNotBoundAtAll) {
+    OSTRELLibrary library(IncompleteFolder);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            library.Functions();
+            FAIL() << "bound a library without GenericVendorRead";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The device library libOSTREL.so has no function GenericVendorRead: " +
+                          (IncompleteFolder / "libOSTREL.so").string() +
+                          ": undefined symbol: GenericVendorRead");
+        }
+    }
+}
+
+}  // namespace
