@@ -1,0 +1,13 @@
+// Fills the product catalogue from the catalogue file in the program's folder.
+#pragma once
+
+#include <filesystem>
+
+#include "ProductCatalogue.h"
+
+inline constexpr char CatalogueFileName[] = "Tarnwick PID.ini";
+
+// Appends one entry per accepted product section of `folder`/"Tarnwick PID.ini",
+// in file order. No state of the file makes it fail: a missing, unreadable or
+// malformed file gives fewer entries or none.
+void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue);
