@@ -6,13 +6,13 @@
 namespace {
 
 constexpr std::uint32_t CatalogueMatchMask = 0x7FFF;
+constexpr char HexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::uint64_t value, int minDigits) {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::array<char, 16> buffer{};
     int length = 0;
     do {
-        buffer[buffer.size() - 1 - length++] = digits[value & 0xF];
+        buffer[buffer.size() - 1 - length++] = HexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0 || length < minDigits);
     return std::string(buffer.end() - length, buffer.end());
@@ -29,8 +29,13 @@ std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue
 }
 
 std::string FormatSerialNumber(std::uint64_t serialNumber) {
-    std::string text = Hex(serialNumber, 16);
-    for (std::size_t position : {12, 8, 4}) text.insert(position, 1, ' ');
+    std::string text(19, ' ');
+    // Digits from the least significant, skipping the three group spaces.
+    for (int position = 18; position >= 0; --position) {
+        if (position % 5 == 4) continue;
+        text[position] = HexDigits[serialNumber & 0xF];
+        serialNumber >>= 4;
+    }
     return text;
 }
 
