@@ -5,3 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir "${TARNWICK_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
+scripts/sanitize.sh
