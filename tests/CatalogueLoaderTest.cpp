@@ -1,0 +1,182 @@
+// The catalogue loader on real files: which sections give entries, files that
+// give none, the sample catalogue, and a loaded catalogue naming the stand-in
+// library's devices.
+#include "CatalogueLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "DeviceScan.h"
+#include "OSTRELLibrary.h"
+#include "RecordingRows.h"
+#include "TempFolder.h"
+
+namespace {
+
+const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
+
+std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
+    std::vector<std::string> texts;
+    for (const TKnownPIDData& entry : catalogue) {
+        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
+    }
+    return texts;
+}
+
+TProductCatalogue LoadFrom(const TempFolder& temp, const std::string& content) {
+    temp.Write(CatalogueFileName, content);
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(temp.Path(), catalogue);
+    return catalogue;
+}
+
+struct LoadCase {
+    const char* What;
+    std::string Content;
+    std::vector<std::string> Entries;  // decimal PID, a space, Name
+};
+
+TEST(LoadProductCatalogue, GivesOneEntryPerProductSectionWithANom) {
+    const LoadCase cases[] = {
+        {"four hexadecimal digits in any case",
+         "[12ab]\nNom=Sample Probe\n[12AB]\nNOM=Sample Probe\n[0000]\nNom=Base\n[FFFF]\nNom=Top\n"
+         "[Beef]\nnom=Relay\n",
+         {"4779 Sample Probe", "4779 Sample Probe", "0 Base", "65535 Top", "48879 Relay"}},
+        {"the name keeps everything after the first =", "[12ab]\nNom=A=B\n", {"4779 A=B"}},
+        {"an empty or missing Nom gives nothing", "[0001]\nNom=\n[0002]\nName=x\n[0003]\n", {}},
+        {"names that are not four hexadecimal digits",
+         "[12A]\nNom=X\n[012AB]\nNom=X\n[12G4]\nNom=X\n[Info]\nNom=X\n[-12A]\nNom=X\n[0x12]\nNom="
+         "X\n"
+         "[+12A]\nNom=X\n[12 A]\nNom=X\n[General]\nNom=X\n[\xEF\xBC\x91"
+         "2]\nNom=X\n",
+         {}},
+        {"blanks around the name are no part of it",
+         "[ 12A]\nNom=X\n[\t12ab ]\nNom=Y\n",
+         {"4779 Y"}},
+        {"a failing section affects neither neighbour",
+         "[0001]\nNom=One\n[zzzz]\nNom=Z\n[0002]\nNom=Two\n",
+         {"1 One", "2 Two"}},
+        {"repeats and 15-bit twins stay, in file order",
+         "[8001]\nNom=Meter\n[0001]\nNom=Meter B\n[8001]\nNom=Meter C\n",
+         {"32769 Meter", "1 Meter B", "32769 Meter C"}},
+        {"each occurrence of a section reads its own keys",
+         "[12ab]\nNom=First\n[12AB]\nOther=1\n[12ab]\nNom=Third\n",
+         {"4779 First", "4779 Third"}},
+        {"Nom is exactly N, O, M",
+         "[0001]\nNomx=X\n[0002]\nNo m=X\n[0003]\n Nom \t= Y \n[0004]\nNo=X\nNo\xA0m=X\n",
+         {"3 Y"}},
+        {"the first Nom counts, even when empty",
+         "[0001]\nNom=First\nNOM=Second\n[0002]\nNom=\nnom=Later\n",
+         {"1 First"}},
+        {"lines without = do not hide Nom", "[0001]\njust words\n=x\nNom=Kept\n", {"1 Kept"}},
+        {"the name is the value as read",
+         "[0001]\nNom=  \"a  b\"  \n[0002]\nNom=caf\xE9 #1 ;x\n",
+         {"1 a  b", "2 caf\xE9 #1 ;x"}},
+        {"a UTF-8 mark does not cost the first section",
+         "\xEF\xBB\xBF[0001]\r\nNom=One\r\n",
+         {"1 One"}},
+        {"a name past the list limit is not cut to a product's name",
+         "[" + std::string(16377, 'x') + "]\n[12345]\nNom=X\n[1234]\nNom=Invented\n",
+         {}},
+        {"Nom past the key list limit is not seen",
+         "[0001]\n" + std::string(16382, 'k') + "=1\nNom=X\n[0002]\nNom=Two\n",
+         {"2 Two"}},
+        {"keys outside product sections do nothing",
+         "Nom=Orphan\n[General]\nNom=G\n[]\nNom=E\n",
+         {}},
+    };
+    for (const LoadCase& c : cases) {
+        TempFolder temp;
+        EXPECT_EQ(Texts(LoadFrom(temp, c.Content)), c.Entries) << c.What;
+    }
+}
+
+TEST(LoadProductCatalogue, LongNameIsCutTo2047Characters) {
+    TempFolder temp;
+    const TProductCatalogue catalogue = LoadFrom(
+        temp, "[0001]\nNom=" + std::string(2048, 'n') + "\n[0002]\nNom=" + std::string(2047, 'm'));
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue[0].Name, std::string(2047, 'n'));
+    EXPECT_EQ(catalogue[1].Name, std::string(2047, 'm'));
+}
+
+TEST(LoadProductCatalogue, AppendsToWhatTheCatalogueHolds) {
+    TempFolder temp;
+    temp.Write(CatalogueFileName, "[0002]\nNom=Two\n");
+    TProductCatalogue catalogue = {{1, "One"}};
+    LoadProductCatalogue(temp.Path(), catalogue);
+    EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"1 One", "2 Two"}));
+}
+
+TEST(LoadProductCatalogue, NoFileGivesAnEmptyCatalogue) {
+    TempFolder temp;
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(temp.Path(), catalogue);  // missing
+    EXPECT_TRUE(catalogue.empty());
+    LoadProductCatalogue(temp.Path() / "no such folder", catalogue);
+    EXPECT_TRUE(catalogue.empty());
+    EXPECT_TRUE(LoadFrom(temp, "").empty());
+
+    TempFolder withFolder;
+    std::filesystem::create_directory(withFolder.Path() / CatalogueFileName);
+    LoadProductCatalogue(withFolder.Path(), catalogue);
+    EXPECT_TRUE(catalogue.empty());
+}
+
+TEST(LoadProductCatalogue, UnreadableFileGivesAnEmptyCatalogue) {
+    TempFolder temp;
+    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    if (std::ifstream(file)) GTEST_SKIP() << "this user reads files without permission";
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(temp.Path(), catalogue);
+    EXPECT_TRUE(catalogue.empty());
+}
+
+TEST(LoadProductCatalogue, SampleCatalogueGivesItsProducts) {
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(BinFolder, catalogue);
+    EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{
+                                    "32769 Sample Meter",
+                                    "1 Sample Meter B",
+                                    "32770 Relay Card",
+                                    "10768 Thermocouple Reader",
+                                    "6703 Bench Power Monitor",
+                                    "48879 Relay Card Rev. 2",
+                                }));
+}
+
+TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
+    ::unsetenv("OSTREL_SIM_DEVICES");
+    ::unsetenv("OSTREL_SIM_LOG");
+    TempFolder temp;
+    // The worked example's catalogue, written the way a Windows editor might.
+    const TProductCatalogue catalogue = LoadFrom(temp,
+                                                 "\xEF\xBB\xBF; products\r\n"
+                                                 "[General]\r\nNom=Not a product\r\n"
+                                                 "[8001]\r\nNom = Sample Meter\r\n"
+                                                 "[0001]\r\nnote\r\nNOM=\"Sample Meter B\"\r\n"
+                                                 "[zzzz]\r\nNom=Broken\r\n"
+                                                 "[8002]\r\nNom=Relay Card");
+    OSTRELLibrary library(BinFolder);
+    TDeviceTable table;
+    RecordingRows rows;
+    DeviceScanner scanner(library, catalogue, table, rows);
+    scanner.ScanDevices();
+    EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"32769 Sample Meter", "1 Sample Meter B",
+                                                          "32770 Relay Card"}));
+    std::vector<std::string> named;
+    for (const std::string& row : rows.Rows) {
+        if (row.find("/SN: ") != std::string::npos) named.push_back(row);
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
+                         "Relay Card (Device #5/SN: <error>)",
+                         "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
+                     }));
+    EXPECT_EQ(rows.Rows.size(), 8u);
+}
+
+}  // namespace

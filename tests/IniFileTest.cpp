@@ -1,0 +1,245 @@
+// The INI reader on in-memory text: line ends, blanks, headers, comments,
+// keys and values, repeats, byte-order marks, NUL bytes and the list and
+// value limits.
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+// Every listed section as "[name]", followed by "key=value" for each listed key,
+// the value as Value() answers for that key.
+Lines Dump(const IniFile& file) {
+    Lines lines;
+    const auto sections = file.SectionNames();
+    for (std::size_t section = 0; section < sections.size(); ++section) {
+        lines.push_back("[" + std::string(sections[section]) + "]");
+        for (std::string_view key : file.KeyNames(section)) {
+            lines.push_back(std::string(key) + "=" + std::string(file.Value(section, key)));
+        }
+    }
+    return lines;
+}
+
+struct ParseCase {
+    const char* What;
+    std::string Text;
+    Lines Expected;
+};
+
+void ExpectParses(const std::vector<ParseCase>& cases) {
+    for (const ParseCase& c : cases) {
+        EXPECT_EQ(Dump(IniFile(c.Text)), c.Expected) << c.What;
+    }
+}
+
+TEST(IniFile, LineEndsBlankLinesAndCtrlZ) {
+    ExpectParses({
+        {"CR LF, lone CR, LF and a last line without end",
+         "[a]\r\nk=1\rl=2\nm=3",
+         {"[a]", "k=1", "l=2", "m=3"}},
+        {"CR CR LF is a line end and a blank line", "[a]\r\r\nk=1\r\r\n", {"[a]", "k=1"}},
+        {"blank lines, also of blanks only", "\n\n[a]\n \t\n\nk=1\n\n", {"[a]", "k=1"}},
+        {"Ctrl-Z is an ordinary character",
+         "[a]\nk=\x1A\n\x1A"
+         "=2\n\x1A\n[b]\x1A\nl=3",
+         {"[a]", "k=\x1A", "\x1A=2", "[b]", "l=3"}},
+        {"empty text", "", {}},
+    });
+}
+
+TEST(IniFile, BlanksAreTrimmedFromNamesKeysAndValuesAndKeptInside) {
+    ExpectParses({
+        {"space, TAB, VT and FF",
+         " \t\v\f[ \ta b\v\f]\n\f\vk e y \t=\t v  a l \v\f",
+         {"[a b]", "k e y=v  a l"}},
+        {"NBSP and other control characters are not blanks",
+         "[\xA0"
+         "a]\n\x01k=\xA0v\xA0\n",
+         {"[\xA0"
+          "a]",
+          "\x01k=\xA0v\xA0"}},
+    });
+}
+
+TEST(IniFile, HeadersOpenSections) {
+    ExpectParses({
+        {"anything after the last ] is ignored",
+         "[a] tail\nk=1\n[b]c]d\nl=2",
+         {"[a]", "k=1", "[b]c]", "l=2"}},
+        {"[ without ] is no header but may be a key line", "[a]\n[b\n[c=1\n", {"[a]", "[c=1"}},
+        {"an empty name opens no section",
+         "[a]\nk=1\n[]\nl=2\n[   ]\nm=3\n[b]\nn=4",
+         {"[a]", "k=1", "[b]", "n=4"}},
+        {"lines before the first header belong to no section",
+         "k=1\n; c\n[a]\nl=2",
+         {"[a]", "l=2"}},
+        {"a header needs [ as its first non-blank character", "[a]\nx[b]=1\n", {"[a]", "x[b]=1"}},
+        {"= in a header is part of the name", "[a=b]\nk=1", {"[a=b]", "k=1"}},
+    });
+}
+
+TEST(IniFile, CommentsStartWithASemicolonOnly) {
+    ExpectParses({
+        {"; lines, also indented, are comments", "[a]\n;k=1\n \t; l=2\nm=3", {"[a]", "m=3"}},
+        {"# is ordinary and there are no end-of-line comments",
+         "[a]\n#k=1\nl=2 ; c # d\n",
+         {"[a]", "#k=1", "l=2 ; c # d"}},
+        {"a commented header opens nothing", "[a]\nk=1\n;[b]\nl=2", {"[a]", "k=1", "l=2"}},
+    });
+}
+
+TEST(IniFile, KeyLinesSplitAtTheFirstEqualsSign) {
+    ExpectParses({
+        {"the value keeps further =",
+         "[a]\nk=a=b\nl==\nm = = x =",
+         {"[a]", "k=a=b", "l==", "m== x ="}},
+        {"one pair of matching quotes is removed, after trimming",
+         "[a]\nq1=\"v\"\nq2='v'\nq3= \" v \" \nq4=''v''\nq5=\"\"\n",
+         {"[a]", "q1=v", "q2=v", "q3= v ", "q4='v'", "q5="}},
+        {"quotes that do not match, or a lone quote, stay",
+         "[a]\nq1=\"v'\nq2=\"\nq3='\nq4=\"v\nq5=v\"",
+         {"[a]", "q1=\"v'", "q2=\"", "q3='", "q4=\"v", "q5=v\""}},
+        {"quotes on a key are kept", "[a]\n\"k\"=1\n'l'=2", {"[a]", "\"k\"=1", "'l'=2"}},
+        {"an empty value is a key", "[a]\nk=\nl=  ", {"[a]", "k=", "l="}},
+    });
+}
+
+TEST(IniFile, LinesWithoutEqualsOrWithoutKeyAreIgnored) {
+    // Neither line may hide a later key or end the section's keys.
+    ExpectParses({
+        {"no =", "[a]\nstray words\nNom=x\n", {"[a]", "Nom=x"}},
+        {"empty key", "[a]\n=x\n \t = y\nNom=z", {"[a]", "Nom=z"}},
+    });
+}
+
+TEST(IniFile, FirstKeyOfANameCountsCaseBlind) {
+    const IniFile file("[a]\nNom=First\nNOM=Second\nnom=Third\n[b]\nNom=\nNom=Late\n");
+    EXPECT_EQ(Dump(file),
+              (Lines{"[a]", "Nom=First", "NOM=First", "nom=First", "[b]", "Nom=", "Nom="}));
+    EXPECT_EQ(file.Value(0, "nOm"), "First");
+    EXPECT_EQ(file.Value(0, "Other"), "");
+}
+
+TEST(IniFile, EachOccurrenceOfASectionNameHasItsOwnKeys) {
+    const IniFile file("[12ab]\nNom=A\n[General]\nk=1\n[12AB]\nNom=B\n[12ab]\nx=1\n");
+    EXPECT_EQ(Dump(file),
+              (Lines{"[12ab]", "Nom=A", "[General]", "k=1", "[12AB]", "Nom=B", "[12ab]", "x=1"}));
+    EXPECT_EQ(file.Value(3, "Nom"), "");
+}
+
+TEST(IniFile, ByteOrderMarks) {
+    const auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    ExpectParses({
+        {"UTF-8 mark is skipped", "\xEF\xBB\xBF[a]\nk=v", {"[a]", "k=v"}},
+        {"a UTF-8 mark later on is text", "[a]\n\xEF\xBB\xBFk=v", {"[a]", "\xEF\xBB\xBFk=v"}},
+        {"UTF-16 little endian",
+         utf16(u"[a]\r\nk=\u00E9\u20AC", false),
+         {"[a]", "k=\xC3\xA9\xE2\x82\xAC"}},
+        {"UTF-16 big endian",
+         utf16(u"[a]\r\nk=\u00E9\u20AC", true),
+         {"[a]", "k=\xC3\xA9\xE2\x82\xAC"}},
+        {"surrogate pair", utf16(u"[a]\nk=\U0001F600", false), {"[a]", "k=\xF0\x9F\x98\x80"}},
+        {"lone surrogates become U+FFFD",
+         utf16(u"[a]\nk=\xD800x\nl=\xDC00\nm=\xD800", false),
+         {"[a]", "k=\xEF\xBF\xBDx", "l=\xEF\xBF\xBD", "m=\xEF\xBF\xBD"}},
+        {"odd last byte is dropped", utf16(u"[a]\nk=v", false) + "\x41", {"[a]", "k=v"}},
+        {"without a mark, bytes pass through",
+         "[a]\nk=\xE9\x80\nl=\xC3\xA9\n",
+         {"[a]", "k=\xE9\x80", "l=\xC3\xA9"}},
+    });
+}
+
+TEST(IniFile, NulEndsTheNameKeyOrValueItStandsIn) {
+    ExpectParses({
+        {"in a section name", "[12\0ab]\nk=1\n"s, {"[12]", "k=1"}},
+        {"in a value, then reading goes on", "[a]\nk=ab\0cd=e\nl=2\n"s, {"[a]", "k=ab", "l=2"}},
+        {"in a key", "[a]\nk\0x=v\n"s, {"[a]", "k=v"}},
+        {"before anything else", "[\0a]\nk=1\n[b]\n\0=1\nl= \0x\n"s, {"[b]", "l="}},
+        {"a quote cut off by a NUL does not match", "[a]\nk=\"v\0\"\n"s, {"[a]", "k=\"v"}},
+    });
+}
+
+// Names whose list takes `used` characters with the terminator after each name:
+// one long name, padded to the size, then "Nom", "Tail".
+std::vector<std::string> NamesUsing(std::size_t used) {
+    const std::size_t tail = std::string("Nom").size() + 1 + std::string("Tail").size() + 1;
+    return {std::string(used - tail - 1, 'x'), "Nom", "Tail"};
+}
+
+TEST(IniFile, ListsHoldWholeNamesUpToTheLimit) {
+    // 16,383 characters of names and terminators fill a list with its last
+    // terminator; one more leaves out the name at the boundary and all after it.
+    struct LimitCase {
+        std::size_t Used;
+        std::size_t Seen;
+    };
+    for (const LimitCase& c : {LimitCase{16383, 3}, LimitCase{16384, 2}}) {
+        const auto names = NamesUsing(c.Used);
+        const std::vector<std::string_view> expected(names.begin(), names.begin() + c.Seen);
+        std::string sectionsText, keysText = "[a]\n";
+        for (const std::string& name : names) {
+            sectionsText += "[" + name + "]\nk=1\n";
+            keysText += name + "=1\n";
+        }
+        EXPECT_EQ(IniFile(sectionsText).SectionNames(), expected) << c.Used;
+        const IniFile keys(keysText);
+        EXPECT_EQ(keys.KeyNames(0), expected) << c.Used;
+        EXPECT_EQ(keys.Entries(0).size(), c.Seen) << c.Used;
+    }
+}
+
+TEST(IniFile, ValuesAreCutTo2047Characters) {
+    struct ValueCase {
+        std::string Value;
+        std::string Expected;
+    };
+    const std::string longest(2047, 'v');
+    const ValueCase cases[] = {
+        {longest, longest},
+        {longest + "w", longest},
+        {"\"" + longest + "\"", longest},  // quotes go before the cut
+        {"  " + longest + "  ", longest},
+        {std::string(3000, 'v'), longest},
+    };
+    for (const ValueCase& c : cases) {
+        const IniFile file("[a]\nk=" + c.Value + "\n");
+        EXPECT_EQ(file.Value(0, "k"), c.Expected) << c.Value.size();
+    }
+}
+
+TEST(IniFile, EntriesListKeysWithValuesTakingEachNamesFirstValue) {
+    const IniFile file("[a]\nb=2\nA=1\nempty=\nB=late\nc=3\na=late\nEMPTY=late\n");
+    std::vector<std::string> entries;
+    for (const IniEntry& entry : file.Entries(0)) {
+        entries.push_back(std::string(entry.Key) + "=" + std::string(entry.Value));
+    }
+    EXPECT_EQ(entries, (Lines{"b=2", "A=1", "B=2", "c=3", "a=1"}));
+    EXPECT_TRUE(file.Entries(1).empty());
+    EXPECT_TRUE(file.KeyNames(1).empty());
+}
+
+TEST(IniFile, ReadsFilesAndGivesNothingForWhatIsNoReadableFile) {
+    TempFolder temp;
+    const auto file = temp.Write("a.ini", "\xEF\xBB\xBF[a]\r\nk=v\r\n");
+    EXPECT_EQ(Dump(IniFile::Read(file)), (Lines{"[a]", "k=v"}));
+    EXPECT_EQ(Dump(IniFile::Read(temp.Path() / "missing.ini")), Lines{});
+    EXPECT_EQ(Dump(IniFile::Read(temp.Path())), Lines{});
+}
+
+}  // namespace
