@@ -6,3 +6,4 @@ scripts/install-deps.sh
 scripts/build.sh
 ctest --test-dir "${TARNWICK_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
 scripts/sanitize.sh
+scripts/fuzz.sh
