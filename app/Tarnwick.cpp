@@ -1,0 +1,39 @@
+// Program entry: sets up the application object, creates the main window,
+// runs the event loop until the window closes, and releases the arrays.
+#include <QApplication>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "CatalogueLoader.h"
+#include "MainUnit.h"
+#include "QtErrorBox.h"
+#include "QtIdleHost.h"
+#include "QtMainForm.h"
+#include "TarnwickIcon.h"
+
+int main(int argc, char* argv[]) {
+    // Takes Qt's own options, such as -platform; the program has none.
+    QApplication qtApplication(argc, argv);
+    QApplication::setWindowIcon(TarnwickIcon());
+
+    // The running executable's folder, never the current directory.
+    const std::filesystem::path programFolder =
+        QCoreApplication::applicationDirPath().toStdString();
+    TMainUnit unit(OSTRELLibrary(programFolder), [programFolder](TProductCatalogue& catalogue) {
+        LoadProductCatalogue(programFolder, catalogue);
+    });
+
+    QtErrorBox errorBox;
+    TApplication application(
+        ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()), errorBox);
+    QtIdleHost idleHost(application);
+    {
+        QtMainForm mainForm(application, unit);
+        mainForm.ShowCentred();
+        QApplication::exec();
+    }
+    // The window is gone; the unit releases the catalogue, then the device table.
+    return 0;
+}

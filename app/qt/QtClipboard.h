@@ -1,0 +1,9 @@
+// The clipboard on Qt, as plain text converted by the text rule.
+#pragma once
+
+#include "Clipboard.h"
+
+class QtClipboard : public Clipboard {
+  public:
+    void SetAsText(const std::string& text) override;
+};

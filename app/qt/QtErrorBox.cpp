@@ -1,0 +1,14 @@
+// The error box on Qt.
+#include "QtErrorBox.h"
+
+#include <QMessageBox>
+
+#include "DisplayText.h"
+
+void QtErrorBox::ShowError(const std::string& caption, const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(DisplayText(caption)),
+                    QString::fromUtf8(DisplayText(message)), QMessageBox::Ok);
+    box.setObjectName("ErrorBox");
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,16 @@
+// Runs the application's idle step each time Qt's event loop has emptied its
+// queue and is about to wait.
+#pragma once
+
+#include <QObject>
+
+#include "Application.h"
+
+class QtIdleHost : public QObject {
+  public:
+    explicit QtIdleHost(TApplication& application);
+
+  private:
+    void AboutToBlock();
+    TApplication& application_;
+};

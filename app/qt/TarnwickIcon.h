@@ -1,0 +1,6 @@
+// The program's icon, 32 x 32 in 16 colours, for the application and the window.
+#pragma once
+
+#include <QIcon>
+
+QIcon TarnwickIcon();
