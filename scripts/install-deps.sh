@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkgconf
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev
-    xvfb xauth
+    xvfb xauth python3-xlib
     clang libclang-rt-14-dev
 )
 
