@@ -12,6 +12,7 @@ seconds=${TARNWICK_FUZZ_SECONDS:-60}
 # Each target with the options it is run with.
 declare -A options=(
     [fuzz_devices_file]="-max_len=4096 -dict=fuzz/devices_file.dict"
+    [fuzz_catalogue]="-max_len=65536 -dict=fuzz/catalogue.dict"
 )
 targets=("${!options[@]}")
 

@@ -1,0 +1,118 @@
+// Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, checking
+// what every loaded catalogue must satisfy.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "CatalogueLoader.h"
+#include "FuzzCheck.h"
+
+namespace {
+
+// As many four-character names as the 16,384-character list of section names holds.
+constexpr std::size_t MostEntries = (16384 - 1) / 5;
+constexpr std::size_t LongestName = 2047;
+
+// A folder of this process's own for the catalogue file, removed at exit.
+class FileFolder {
+  public:
+    FileFolder() {
+        std::error_code error;
+        const std::filesystem::path shm = "/dev/shm";
+        path_ =
+            (std::filesystem::is_directory(shm, error) ? shm
+                                                       : std::filesystem::temp_directory_path()) /
+            ("tarnwick-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ~FileFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The file as 8-bit text: UTF-16 text (after its mark) becomes one character per
+// unit, anything outside ASCII a character that is neither a digit nor a blank.
+std::string Narrowed(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) return std::string(bytes);
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        const unsigned unit = little ? second << 8 | first : first << 8 | second;
+        text += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+    }
+    return text;
+}
+
+// How often each product ID stands in the text as "[", blanks, four
+// hexadecimal digits, blanks, then "]" or a NUL: the least that a section
+// giving that product ID needs.
+std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
+    std::map<std::uint32_t, std::size_t> headers;
+    for (std::size_t open = text.find('['); open != std::string_view::npos;
+         open = text.find('[', open + 1)) {
+        std::size_t i = open + 1;
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        std::uint32_t pid = 0;
+        int digits = 0;
+        for (; digits < 4 && i < text.size() && HexDigit(text[i]) >= 0; ++digits, ++i) {
+            pid = pid * 16 + static_cast<std::uint32_t>(HexDigit(text[i]));
+        }
+        if (digits != 4) continue;
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        if (i < text.size() && (text[i] == ']' || text[i] == '\0')) ++headers[pid];
+    }
+    return headers;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const FileFolder folder;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::ofstream(folder.Path() / CatalogueFileName, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    // The loader appends: what the catalogue held stays as it was, in front.
+    const TKnownPIDData before{0x12345678, "held before"};
+    TProductCatalogue catalogue{before};
+    LoadProductCatalogue(folder.Path(), catalogue);
+    FUZZ_CHECK(!catalogue.empty());
+    FUZZ_CHECK(catalogue[0].PID == before.PID && catalogue[0].Name == before.Name);
+    FUZZ_CHECK(catalogue.size() - 1 <= MostEntries);
+
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    std::map<std::uint32_t, std::size_t> headers = ProductHeaders(Narrowed(bytes));
+    for (std::size_t i = 1; i < catalogue.size(); ++i) {
+        const TKnownPIDData& entry = catalogue[i];
+        FUZZ_CHECK(entry.PID <= 0xFFFF);
+        FUZZ_CHECK(!entry.Name.empty() && entry.Name.size() <= LongestName);
+        // A value lies within one line and ends at a NUL.
+        FUZZ_CHECK(entry.Name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+        // 8-bit text is taken as it stands in the file.
+        if (!utf16) FUZZ_CHECK(bytes.find(entry.Name) != std::string_view::npos);
+        // Each entry comes from a section of its own named by four hexadecimal digits.
+        FUZZ_CHECK(headers[entry.PID]-- > 0);
+    }
+    return 0;
+}
