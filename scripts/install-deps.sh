@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev
     xvfb xauth python3-xlib
+    x11-utils imagemagick
     clang libclang-rt-14-dev
 )
 

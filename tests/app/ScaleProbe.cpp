@@ -1,0 +1,20 @@
+// Prints the scale factor and the client size that the main window takes on
+// the current display, for the test that measures the real program's window.
+#include <QApplication>
+#include <cstdio>
+
+#include "Application.h"
+#include "FakeControls.h"
+#include "FakeOSTREL.h"
+#include "QtMainForm.h"
+
+int main(int argc, char* argv[]) {
+    QApplication qtApplication(argc, argv);
+    fake_ostrel::Reset();
+    TMainUnit unit(OSTRELLibrary(fake_ostrel::Library()), nullptr);
+    RecordingErrorBox errorBox;
+    TApplication application("probe", errorBox);
+    const QtMainForm window(application, unit);
+    std::printf("%.6f %d %d\n", window.ScaleFactor(), window.width(), window.height());
+    return 0;
+}
