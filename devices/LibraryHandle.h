@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 class LibraryHandle {
   public:
@@ -16,8 +17,12 @@ class LibraryHandle {
     // missing. Throws std::runtime_error with the loader's own reason.
     void* Symbol(const char* name, int argumentBytes) const;
 
-    LibraryHandle(LibraryHandle&& other) noexcept;
-    LibraryHandle& operator=(LibraryHandle&& other) noexcept;
+    LibraryHandle(LibraryHandle&& other) noexcept
+        : native_(std::exchange(other.native_, nullptr)) {}
+    LibraryHandle& operator=(LibraryHandle&& other) noexcept {
+        std::swap(native_, other.native_);
+        return *this;
+    }
     LibraryHandle(const LibraryHandle&) = delete;
     LibraryHandle& operator=(const LibraryHandle&) = delete;
     ~LibraryHandle();

@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 
 #include <stdexcept>
-#include <utility>
 
 #include "LibraryHandle.h"
 
@@ -36,14 +35,6 @@ void* LibraryHandle::Symbol(const char* name, int /*argumentBytes*/) const {
     void* address = dlsym(native_, name);
     if (address == nullptr) throw std::runtime_error(LastError());
     return address;
-}
-
-LibraryHandle::LibraryHandle(LibraryHandle&& other) noexcept
-    : native_(std::exchange(other.native_, nullptr)) {}
-
-LibraryHandle& LibraryHandle::operator=(LibraryHandle&& other) noexcept {
-    std::swap(native_, other.native_);
-    return *this;
 }
 
 LibraryHandle::~LibraryHandle() {

@@ -16,7 +16,10 @@
 #include "DevicesFile.h"
 #include "OSTREL.h"
 
-#ifdef _WIN32
+#if defined(_WIN32) && defined(OSTREL_SIM_EXPORTS_FROM_DEF)
+// A .def file names the exports, and nothing else is exported.
+#define OSTREL_EXPORT extern "C"
+#elif defined(_WIN32)
 #define OSTREL_EXPORT extern "C" __declspec(dllexport)
 #else
 #define OSTREL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -72,7 +75,8 @@ void Called(const std::string& line) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     }
     if (const char* logName = std::getenv("OSTREL_SIM_LOG")) {
-        if (std::FILE* log = std::fopen(logName, "a")) {
+        // Binary, so that the log has the same bytes on every system.
+        if (std::FILE* log = std::fopen(logName, "ab")) {
             std::fprintf(log, "%s\n", line.c_str());
             std::fclose(log);
         }

@@ -12,6 +12,7 @@
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST(LoadProductCatalogue, SampleCatalogueGivesItsProducts) {
 }
 
 TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
-    ::unsetenv("OSTREL_SIM_DEVICES");
-    ::unsetenv("OSTREL_SIM_LOG");
+    UnsetEnvironment("OSTREL_SIM_DEVICES");
+    UnsetEnvironment("OSTREL_SIM_LOG");
     TempFolder temp;
     // The worked example's catalogue, written the way a Windows editor might.
     const TProductCatalogue catalogue = LoadFrom(temp,

@@ -2,17 +2,42 @@
 // with faults, the call log, and the binding's failures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cctype>
+#endif
 
 #include "DeviceScan.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 
 namespace {
 
 const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
 const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+const std::string LibraryFile = OSTRELLibraryFileName;
+
+// The loader's reasons for a missing file and a missing function.
+#ifdef _WIN32
+std::string SystemText(DWORD error) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) {
+        reason.pop_back();
+    }
+    return reason;
+}
+const std::string NoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
+const std::string NoSuchFunction = SystemText(ERROR_PROC_NOT_FOUND);
+#else
+const std::string NoSuchFile = "cannot open shared object file: No such file or directory";
+const std::string NoSuchFunction = "undefined symbol: GenericVendorRead";
+#endif
 
 const TProductCatalogue WorkedCatalogue = {
     {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
@@ -25,11 +50,11 @@ class StandInLibraryTest : public ::testing::Test {
     RecordingRows rows;
 
     void SetUp() override {
-        ::unsetenv("OSTREL_SIM_DEVICES");
-        ::setenv("OSTREL_SIM_LOG", log.c_str(), 1);
+        UnsetEnvironment("OSTREL_SIM_DEVICES");
+        SetEnvironment("OSTREL_SIM_LOG", log.string());
     }
     void UseDevices(const std::string& content) {
-        ::setenv("OSTREL_SIM_DEVICES", temp.Write("devices.txt", content).c_str(), 1);
+        SetEnvironment("OSTREL_SIM_DEVICES", temp.Write("devices.txt", content).string());
     }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
@@ -105,24 +130,25 @@ TEST_F(StandInLibraryTest, MissingLibraryNamesTheFileAndIsRetriedAtTheNextUse) {
         library.Functions();
         FAIL() << "bound a library that is not there";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Cannot load the device library libOSTREL.so: libOSTREL.so: cannot open "
-                     "shared object file: No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot load the device library " + LibraryFile +
+                                                 ": " + LibraryFile + ": " + NoSuchFile);
     }
-    std::filesystem::copy_file(BinFolder / "libOSTREL.so", temp.Path() / "libOSTREL.so");
+    std::filesystem::copy_file(BinFolder / LibraryFile, temp.Path() / LibraryFile);
     EXPECT_EQ(library.Functions().GetDevices(), 0x8002023Du);
 }
 
 TEST_F(StandInLibraryTest, FileThatIsNoSharedLibraryIsRefusedWithTheLoadersReason) {
-    temp.Write("libOSTREL.so", "not a library\n");
+    temp.Write(LibraryFile, "not a library\n");
     OSTRELLibrary library(temp.Path());
     try {
         library.Functions();
         FAIL() << "bound a text file";
     } catch (const std::runtime_error& error) {
-        const std::string expected = "Cannot load the device library libOSTREL.so: " +
-                                     (temp.Path() / "libOSTREL.so").string() + ": ";
-        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+        // The reason names the file, first on Linux, within the text on Windows.
+        const std::string message = error.what();
+        const std::string expected = "Cannot load the device library " + LibraryFile + ": ";
+        EXPECT_EQ(message.substr(0, expected.size()), expected);
+        EXPECT_NE(message.find((temp.Path() / LibraryFile).string()), std::string::npos) << message;
     }
 }
 
@@ -134,9 +160,9 @@ TEST_F(StandInLibraryTest, LibraryLackingAFunctionIsNotBoundAtAll) {
             FAIL() << "bound a library without GenericVendorRead";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "The device library libOSTREL.so has no function GenericVendorRead: " +
-                          (IncompleteFolder / "libOSTREL.so").string() +
-                          ": undefined symbol: GenericVendorRead");
+                      "The device library " + LibraryFile + " has no function GenericVendorRead: " +
+                          std::filesystem::absolute(IncompleteFolder / LibraryFile).string() +
+                          ": " + NoSuchFunction);
         }
     }
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: wine-run.sh win32|win64 PROGRAM [ARGUMENTS...]
+#
+# Each architecture has a private prefix under $TARNWICK_WINE_ROOT (by default
+# a folder of this user's in the temporary folder), made on first use. Wine's
+# debug output, Mono and Gecko are off, so that nothing but the program speaks
+# and no installer dialog waits for an answer.
+set -euo pipefail
+
+arch=${1:?usage: wine-run.sh win32|win64 PROGRAM [ARGUMENTS...]}
+shift
+case $arch in
+    win32) loader=/usr/lib/wine/wine ;;
+    win64) loader=/usr/lib/wine/wine64 ;;
+    *) echo "wine-run.sh: unknown architecture $arch" >&2; exit 2 ;;
+esac
+
+root=${TARNWICK_WINE_ROOT:-${TMPDIR:-/tmp}/tarnwick-wine-$(id -u)}
+export WINEPREFIX=$root/$arch
+export WINEARCH=$arch
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# CTest starts many programs at once; one of them makes the prefix while the
+# others wait, and none sees it half made.
+if [ ! -e "$WINEPREFIX/.ready" ]; then
+    mkdir -p "$root"
+    (
+        flock 9
+        if [ ! -e "$WINEPREFIX/.ready" ]; then
+            rm -rf "$WINEPREFIX"
+            "$loader" wineboot --init >/dev/null 2>&1
+            /usr/lib/wine/wineserver -w
+            touch "$WINEPREFIX/.ready"
+        fi
+    ) 9>"$root/$arch.lock"
+fi
+
+exec "$loader" "$@"

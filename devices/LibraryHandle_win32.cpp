@@ -1,0 +1,115 @@
+// DLLs through LoadLibraryExW and GetProcAddress, for Windows.
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "LibraryHandle.h"
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
+    return result;
+}
+
+// The system's own text for `error` about `subject` (a file or a module),
+// without its line break. Like dlerror on Linux, it names the subject first,
+// unless the system's text names it already in its own place.
+std::string Reason(const std::wstring& subject, DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = length != 0 ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!reason.empty() &&
+           (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) reason = L"error " + std::to_wstring(error);
+    const std::size_t insert = reason.find(L"%1");
+    if (insert == std::wstring::npos) return Utf8(subject + L": " + reason);
+    return Utf8(reason.replace(insert, 2, subject));
+}
+
+std::wstring ModulePath(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+HMODULE LoadBySearch(const std::wstring& fileName) {
+    // The program's folder and System32, never the current directory.
+    HMODULE module = LoadLibraryExW(fileName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+        // A system without the search flags: the empty DLL directory takes the
+        // current directory out of the standard search order.
+        SetDllDirectoryW(L"");
+        module = LoadLibraryW(fileName.c_str());
+    }
+    return module;
+}
+
+}  // namespace
+
+LibraryHandle LibraryHandle::Open(const std::filesystem::path& folder,
+                                  const std::string& fileName) {
+    std::error_code ignored;
+    const std::filesystem::path besideProgram = folder / fileName;
+    const bool inFolder = !folder.empty() && std::filesystem::exists(besideProgram, ignored);
+    const std::wstring target =
+        inFolder ? besideProgram.wstring() : std::filesystem::path(fileName).wstring();
+    // A full path loads that file; the DLLs it needs are then looked for in
+    // its own folder first.
+    HMODULE module =
+        inFolder
+            ? LoadLibraryExW(target.c_str(), nullptr,
+                             LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
+            : LoadBySearch(target);
+    if (module == nullptr && inFolder && GetLastError() == ERROR_INVALID_PARAMETER) {
+        module = LoadLibraryExW(target.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    if (module == nullptr) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error("Cannot load the device library " + fileName + ": " +
+                                 Reason(target, error));
+    }
+    return LibraryHandle(module);
+}
+
+void* LibraryHandle::Symbol(const char* name, int argumentBytes) const {
+    const HMODULE module = static_cast<HMODULE>(native_);
+    FARPROC address = GetProcAddress(module, name);
+#if defined(_WIN32) && !defined(_WIN64)
+    // A stdcall export that was not given a plain name in a .def file keeps
+    // its decoration, as Microsoft's compiler writes it.
+    if (address == nullptr) {
+        const std::string decorated = "_" + std::string(name) + "@" + std::to_string(argumentBytes);
+        address = GetProcAddress(module, decorated.c_str());
+    }
+#else
+    (void)argumentBytes;
+#endif
+    if (address == nullptr) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error(Reason(ModulePath(module), error));
+    }
+    return reinterpret_cast<void*>(address);
+}
+
+LibraryHandle::~LibraryHandle() {
+    if (native_ != nullptr) FreeLibrary(static_cast<HMODULE>(native_));
+}
