@@ -49,8 +49,12 @@ def wait_for_window(d, root, deadline):
 def main():
     program, probe = sys.argv[1], sys.argv[2]
     failures = []
+    # No session bus: the program needs none, and the test stays off the
+    # desktop's (and off what Qt's D-Bus thread would leave behind).
+    quiet = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-test-bus")
 
-    s, width, height = subprocess.run([probe], check=True, capture_output=True, text=True).stdout.split()
+    s, width, height = subprocess.run([probe], check=True, capture_output=True, text=True,
+                                      env=quiet).stdout.split()
     s, width, height = float(s), int(width), int(height)
     if s < 1 or width != round(525 * s) or height != round(150 * s):
         failures.append(f"probe: s={s} gives {width}x{height}")
@@ -65,7 +69,7 @@ def main():
         log = os.path.join(folder, "calls.log")
         with open(devices, "w") as f:
             f.write("0 8002 1F2A3B4C5D\n3 8613 1\n")
-        env = dict(os.environ, OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=log)
+        env = dict(quiet, OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=log)
         # Qt's own options stay Qt's: the program starts the same with one.
         process = subprocess.Popen([program, "-platform", "xcb"], env=env, cwd=folder)
         try:
