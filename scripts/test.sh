@@ -7,3 +7,4 @@ scripts/build.sh
 ctest --test-dir "${TARNWICK_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
 scripts/sanitize.sh
 scripts/fuzz.sh
+scripts/windows.sh
