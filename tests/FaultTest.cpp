@@ -1,0 +1,431 @@
+// Faults and hostile input at the core: device libraries that cannot be bound,
+// the stand-in library's faults across redetections, slow calls, and catalogue
+// files that are garbage, huge, or no readable file at all.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "CatalogueLoader.h"
+#include "DeviceScan.h"
+#include "OSTRELLibrary.h"
+#include "RecordingRows.h"
+#include "TempFolder.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
+const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+const std::string LibraryFile = OSTRELLibraryFileName;
+const TProductCatalogue RelayCatalogue = {{0x8002, "Relay Card"}};
+
+// The demo set's lines with RelayCatalogue.
+const std::vector<std::string> DemoRows = {
+    "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
+    "Unknown PID [1ABCD] (Device #2)",
+    "Blank Device (Device #3)",
+    "Unknown PID [0000] (Device #4)",
+    "Relay Card (Device #5/SN: <error>)",
+    "Unknown PID [0613] (Device #9)",
+    "Unknown PID [8001] (Device #17)",
+    "Unknown PID [04D2] (Device #31)",
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct BadLibrary {
+    const char* What;
+    std::function<void(const TempFolder&)> Make;
+    std::string MessageStart;
+};
+
+TEST(LibraryFault, ScanFailsWithTheReasonAndRedetectionBindsTheLibraryOnceItIsThere) {
+    UnsetEnvironment("OSTREL_SIM_DEVICES");
+    UnsetEnvironment("OSTREL_SIM_LOG");
+    const std::string cannotLoad = "Cannot load the device library " + LibraryFile + ": ";
+    const BadLibrary cases[] = {
+        {"missing", [](const TempFolder&) {}, cannotLoad},
+        {"empty file", [](const TempFolder& temp) { temp.Write(LibraryFile, ""); }, cannotLoad},
+        {"text file",
+         [](const TempFolder& temp) {
+             temp.Write(LibraryFile,
+                        "MZ\x7F"
+                        "ELF\n");
+         },
+         cannotLoad},
+        {"folder",
+         [](const TempFolder& temp) {
+             std::filesystem::create_directory(temp.Path() / LibraryFile);
+         },
+         cannotLoad},
+        {"lacking GenericVendorRead",
+         [](const TempFolder& temp) {
+             std::filesystem::copy_file(IncompleteFolder / LibraryFile, temp.Path() / LibraryFile);
+         },
+         "The device library " + LibraryFile + " has no function GenericVendorRead: "},
+    };
+    for (const BadLibrary& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempFolder temp;
+        c.Make(temp);
+        OSTRELLibrary library(temp.Path());
+        TDeviceTable table;
+        RecordingRows rows;
+        DeviceScanner scanner(library, RelayCatalogue, table, rows);
+        try {
+            scanner.ScanDevices();
+            ADD_FAILURE() << "scanned without a usable library";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.MessageStart.size()), c.MessageStart)
+                << error.what();
+        }
+        EXPECT_TRUE(table.empty());
+        EXPECT_TRUE(rows.Events.empty());
+
+        // The library turns up: the next redetection binds it and lists its devices.
+        std::filesystem::remove_all(temp.Path() / LibraryFile);
+        std::filesystem::copy_file(BinFolder / LibraryFile, temp.Path() / LibraryFile);
+        scanner.RedetectDevices();
+        EXPECT_EQ(rows.Rows, DemoRows);
+        EXPECT_EQ(rows.Selected, 0);
+        EXPECT_EQ(table.size(), DemoRows.size());
+    }
+}
+
+struct DevicesStep {
+    const char* What;
+    std::optional<std::string> File;  // none: the devices file is gone
+    std::vector<std::string> Rows;
+    std::vector<int> Indices;
+    const char* Reported;  // a text the library writes to standard error, or ""
+};
+
+std::string EverySlotFile() {
+    std::string text;
+    for (int slot = 0; slot < 32; ++slot) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%d 8002 %X", slot, static_cast<unsigned>(slot));
+        text += slot == 7 ? "7 8002 fail\n" : std::string(line) + (slot == 8 ? " nopid\n" : "\n");
+    }
+    return text;
+}
+
+std::vector<std::string> EverySlotRows() {
+    std::vector<std::string> rows;
+    for (int slot = 0; slot < 32; ++slot) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Relay Card (Device #%d/SN: 0000 0000 0000 %04X)", slot,
+                      static_cast<unsigned>(slot));
+        rows.push_back(slot == 7   ? "Relay Card (Device #7/SN: <error>)"
+                       : slot == 8 ? "Unknown PID [0000] (Device #8)"
+                                   : line);
+    }
+    return rows;
+}
+
+std::vector<int> AllSlots() {
+    std::vector<int> slots;
+    for (int slot = 0; slot < 32; ++slot) slots.push_back(slot);
+    return slots;
+}
+
+TEST(SimulatorFault, EachRedetectionShowsWhatTheChangedDevicesFileServes) {
+    TempFolder temp;
+    const std::filesystem::path devicesFile = temp.Path() / "devices.txt";
+    SetEnvironment("OSTREL_SIM_DEVICES", devicesFile.string());
+    UnsetEnvironment("OSTREL_SIM_LOG");
+    const DevicesStep steps[] = {
+        {"every slot, with a failing serial number and a missing product ID", EverySlotFile(),
+         EverySlotRows(), AllSlots(), ""},
+        {"slot 31 only",
+         "31 8002 1F\n",
+         {"Relay Card (Device #31/SN: 0000 0000 0000 001F)"},
+         {31},
+         ""},
+        {"the same again",
+         "31 8002 1F\n",
+         {"Relay Card (Device #31/SN: 0000 0000 0000 001F)"},
+         {31},
+         ""},
+        {"file removed", std::nullopt, {}, {}, "cannot read the devices file; no devices"},
+        {"binary garbage",
+         std::string("\x00\xFF\x01 7 \x80\n\x7F\x7F\x7F 1 1 1\n\x1B[0m", 19),
+         {},
+         {},
+         "line skipped"},
+        {"bad lines around a good one",
+         "32 8002 1\n0 8002 A\n5 zz 1\n",
+         {"Relay Card (Device #0/SN: 0000 0000 0000 000A)"},
+         {0},
+         "slot '32'"},
+        {"empty file", "", {}, {}, ""},
+    };
+    OSTRELLibrary library(BinFolder);
+    TDeviceTable table;
+    RecordingRows rows;
+    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    bool first = true;
+    for (const DevicesStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        std::filesystem::remove(devicesFile);
+        if (step.File) temp.Write("devices.txt", *step.File);
+        ::testing::internal::CaptureStderr();
+        // The library reads the file when it is loaded, then at each redetection.
+        first ? scanner.ScanDevices() : scanner.RedetectDevices();
+        first = false;
+        const std::string reported = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rows.Rows, step.Rows);
+        std::vector<int> indices;
+        for (const TDeviceEntry& entry : table) indices.push_back(entry.DeviceIndex);
+        EXPECT_EQ(indices, step.Indices);
+        EXPECT_EQ(rows.Selected, step.Rows.empty() ? -1 : 0);
+        if (*step.Reported == '\0') {
+            EXPECT_EQ(reported, "");
+        } else {
+            EXPECT_NE(reported.find(step.Reported), std::string::npos) << reported;
+        }
+    }
+}
+
+TEST(SimulatorFault, SlowOrOddDelaysChangeNoResultAndNoCall) {
+    TempFolder temp;
+    const std::filesystem::path log = temp.Path() / "calls.log";
+    UnsetEnvironment("OSTREL_SIM_DEVICES");
+    SetEnvironment("OSTREL_SIM_LOG", log.string());
+    UnsetEnvironment("OSTREL_SIM_DELAY_MS");
+    OSTRELLibrary library(BinFolder);
+    TDeviceTable table;
+    RecordingRows rows;
+    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    scanner.RedetectDevices();
+    const std::vector<std::string> calls = Lines(TempFolder::Read(log));
+    ASSERT_EQ(rows.Rows, DemoRows);
+
+    for (const char* delay : {"3", "0", "-5", "abc", ""}) {
+        SCOPED_TRACE(delay);
+        SetEnvironment("OSTREL_SIM_DELAY_MS", delay);
+        std::filesystem::remove(log);
+        scanner.RedetectDevices();
+        EXPECT_EQ(rows.Rows, DemoRows);
+        EXPECT_EQ(Lines(TempFolder::Read(log)), calls);
+    }
+    UnsetEnvironment("OSTREL_SIM_DELAY_MS");
+}
+
+std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
+    std::vector<std::string> texts;
+    for (const TKnownPIDData& entry : catalogue) {
+        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
+    }
+    return texts;
+}
+
+TProductCatalogue Load(const std::filesystem::path& folder) {
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(folder, catalogue);
+    return catalogue;
+}
+
+std::string Garbage(std::size_t size) {
+    std::mt19937 random(20261218);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+struct HostileFile {
+    const char* What;
+    std::string Content;
+    std::vector<std::string> Entries;  // decimal PID, a space, Name
+};
+
+TEST(CatalogueFault, HostileContentCostsNothingBeyondItself) {
+    const std::string megabyte(1 << 20, 'x');
+    const HostileFile cases[] = {
+        {"a megabyte of binary garbage",
+         Garbage(1 << 20) + "\n[0001]\nNom=After garbage\n",
+         {"1 After garbage"}},
+        {"a comment line of a megabyte", "; " + megabyte + "\n[0001]\nNom=One\n", {"1 One"}},
+        {"a value of a megabyte, without a final line end",
+         "[0001]\nNom=" + megabyte,
+         {"1 " + std::string(2047, 'x')}},
+        {"a megabyte of blanks before the value",
+         "[0001]\nNom=" + std::string(1 << 20, ' ') + "v\n",
+         {"1 v"}},
+        {"a key of a megabyte fills the key list",
+         "[0001]\n" + megabyte + "=1\nNom=Unseen\n[0002]\nNom=Two\n",
+         {"2 Two"}},
+        {"a section name of a megabyte fills the section list",
+         "[0001]\nNom=One\n[" + megabyte + "]\nNom=X\n[0002]\nNom=Unseen\n",
+         {"1 One"}},
+        {"a megabyte line of brackets and equals signs",
+         std::string(1 << 19, '[') + std::string(1 << 19, '=') + "\n[0001]\nNom=One\n",
+         {"1 One"}},
+        {"control characters stay in the name",
+         "[0001]\nNom=\x01\x02\x1B[31mred\x1B[0m\x7F\x1A\n[0002]\nNom=tab\tinside\x08\n"
+         "[0003]\nNom=\x1F\n[00\x01"
+         "1]\nNom=not a product\n",
+         {"1 \x01\x02\x1B[31mred\x1B[0m\x7F\x1A", "2 tab\tinside\x08", "3 \x1F"}},
+    };
+    for (const HostileFile& c : cases) {
+        TempFolder temp;
+        temp.Write(CatalogueFileName, c.Content);
+        EXPECT_EQ(Texts(Load(temp.Path())), c.Entries) << c.What;
+    }
+}
+
+#ifndef _WIN32
+
+struct FileState {
+    const char* What;
+    std::function<void(const std::filesystem::path& file)> Make;
+};
+
+// What stands in the catalogue file's place is no file that can be read: the
+// catalogue stays empty, and nothing blocks or fails.
+TEST(CatalogueFault, NoReadableFileGivesAnEmptyCatalogue) {
+    const FileState cases[] = {
+        {"a named pipe without a writer",
+         [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+        {"a dangling link",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink(file.parent_path() / "gone", file);
+         }},
+        {"a link to itself",
+         [](const std::filesystem::path& file) { std::filesystem::create_symlink(file, file); }},
+        // Reading fails after the file was opened.
+        {"a file whose reading fails",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("/proc/self/mem", file);
+         }},
+    };
+    for (const FileState& c : cases) {
+        TempFolder temp;
+        c.Make(temp.Path() / CatalogueFileName);
+        EXPECT_EQ(Texts(Load(temp.Path())), std::vector<std::string>{}) << c.What;
+    }
+}
+
+// File permissions do not hold root back, so as root the load runs in a child
+// process that has given up root for the unprivileged "nobody" user.
+TEST(CatalogueFault, FileWithoutReadPermissionGivesAnEmptyCatalogueEvenForRoot) {
+    TempFolder temp;
+    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            constexpr uid_t Nobody = 65534;
+            if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+                std::_Exit(2);
+            }
+            // The file must exist and be unreadable for this process.
+            struct stat status {};
+            if (::stat(file.c_str(), &status) != 0 || ::access(file.c_str(), R_OK) == 0) {
+                std::_Exit(3);
+            }
+            std::_Exit(Load(temp.Path()).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// 100 MB catalogue files of the shapes that stress the reader most: a single
+// line, a section of short keys, many sections, many product sections.
+struct HugeFile {
+    const char* Name;
+    std::string Head;
+    std::string Repeated;
+    std::vector<std::string> Entries;
+};
+
+std::ostream& operator<<(std::ostream& out, const HugeFile& file) { return out << file.Name; }
+
+constexpr std::size_t HugeSize = 100u << 20;
+
+// Writes Head, then Repeated until the file holds HugeSize bytes, a megabyte at a time.
+void WriteHugeFile(const std::filesystem::path& file, const HugeFile& shape) {
+    std::string chunk;
+    while (chunk.size() + shape.Repeated.size() <= (1u << 20)) chunk += shape.Repeated;
+    std::ofstream out(file, std::ios::binary);
+    out << shape.Head;
+    for (std::size_t written = shape.Head.size(); written < HugeSize; written += chunk.size()) {
+        out << chunk;
+    }
+    ASSERT_TRUE(out.flush()) << file;
+}
+
+std::vector<std::string> FirstProducts(std::size_t count) {
+    std::vector<std::string> entries;
+    for (std::size_t pid = 0; pid < count; ++pid) entries.push_back(std::to_string(pid) + " P");
+    return entries;
+}
+
+std::string ProductSections() {
+    std::string text;
+    char section[32];
+    for (unsigned pid = 0; pid <= 0xFFFF; ++pid) {
+        std::snprintf(section, sizeof section, "[%04X]\nNom=P\n", pid);
+        text += section;
+    }
+    return text;
+}
+
+// The peak resident memory of this process so far, in bytes.
+std::size_t PeakResidentBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+class HugeCatalogue : public ::testing::TestWithParam<HugeFile> {
+  protected:
+    TempFolder temp;
+    void SetUp() override { WriteHugeFile(temp.Path() / CatalogueFileName, GetParam()); }
+};
+
+TEST_P(HugeCatalogue, GivesWhatTheLimitsLetThrough) {
+    EXPECT_EQ(Texts(Load(temp.Path())), GetParam().Entries);
+}
+
+// The loader needs room for its lists of 16,384 characters, one value of 2,047
+// and a catalogue of at most 3,276 entries (the four-character names that the
+// section list holds) of at most 2,047 characters each: under 7 MB in all.
+// Disabled while the reader keeps the whole file and an index of every line in
+// memory, which takes from 1.3 to 11.5 times the file's size.
+TEST_P(HugeCatalogue, DISABLED_PeakMemoryIsASmallMultipleOfWhatTheLimitsNeed) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine swell the peak";
+#endif
+    constexpr std::size_t Bound = 32u << 20;
+    const std::size_t before = PeakResidentBytes();
+    const TProductCatalogue catalogue = Load(temp.Path());
+    const std::size_t grown = PeakResidentBytes() - before;
+    EXPECT_LE(grown, Bound) << "peak grew by " << grown / (1 << 20) << " MB loading "
+                            << catalogue.size() << " entries";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HugeCatalogue,
+    ::testing::Values(HugeFile{"OneLine", "[0001]\nNom=", "v", {"1 " + std::string(2047, 'v')}},
+                      HugeFile{"ShortKeys", "[0001]\nNom=First\n", "k=v\n", {"1 First"}},
+                      HugeFile{"ManySections", "[0001]\nNom=One\n", "[a]\nNom=x\n", {"1 One"}},
+                      HugeFile{"ProductSections", "", ProductSections(),
+                               FirstProducts((16384 - 1) / 5)}),
+    [](const ::testing::TestParamInfo<HugeFile>& info) { return std::string(info.param.Name); });
+
+#endif  // _WIN32
+
+}  // namespace
