@@ -1,6 +1,7 @@
 // Fills the product catalogue from the product sections of the catalogue file.
 #include "CatalogueLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -39,13 +40,15 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
         try {
             const std::optional<std::uint32_t> pid = ProductID(sectionNames[section]);
             if (!pid) continue;
-            std::string_view name;
-            for (const IniEntry& entry : file.Entries(section)) {
-                if (EqualNoCase(entry.Key, "Nom")) {
-                    name = entry.Value;
-                    break;
-                }
-            }
+            // In the section's entries every repeat of a key carries the value of
+            // its first occurrence, so their Nom is the first listed Nom's value.
+            // Building the entries only to find it cost most of a load.
+            const std::vector<std::string_view> keys = file.KeyNames(section);
+            const bool listed = std::any_of(keys.begin(), keys.end(), [](std::string_view key) {
+                return EqualNoCase(key, "Nom");
+            });
+            if (!listed) continue;
+            const std::string_view name = file.Value(section, "Nom");
             if (name.empty()) continue;
             catalogue.push_back(TKnownPIDData{*pid, std::string(name)});
         } catch (...) {
