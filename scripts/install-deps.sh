@@ -10,6 +10,7 @@ packages=(
     xvfb xauth python3-xlib
     x11-utils imagemagick
     clang libclang-rt-14-dev
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs a package made by scripts/package.sh on this machine (as root or
+# through sudo), starts the installed program on a private X server, checks
+# that its window appears, and removes the package again. A package made with
+# -DTARNWICK_INSTALL_SIMULATOR=ON runs on the stand-in library's demo devices;
+# SCREENSHOT=FILE keeps a picture of the window.
+#
+# usage: try-installed.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+caption="OSTREL Read Device SerialNumbers"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
+    echo "tarnwick is installed already; this would remove it afterwards, so it stops here" >&2
+    exit 1
+fi
+$sudo dpkg -i "$deb" || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq
+trap '$sudo dpkg --purge tarnwick >/dev/null' EXIT
+program=$(dpkg -L tarnwick | grep '/Tarnwick$')
+echo "installed: $program"
+
+log=$(mktemp)
+export TRY_PROGRAM=$program TRY_CAPTION=$caption TRY_LOG=$log TRY_SCREENSHOT=${SCREENSHOT:-}
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    OSTREL_SIM_LOG="$TRY_LOG" "$TRY_PROGRAM" &
+    program=$!
+    # Waits on the X server'"'"'s events for the mapped window, for 30 s at most.
+    /usr/bin/python3 - <<"EOF"
+import os, select, sys, time
+from Xlib import X, Xatom, display
+d = display.Display()
+root = d.screen().root
+root.change_attributes(event_mask=X.SubstructureNotifyMask)
+deadline = time.monotonic() + 30
+def shown():
+    for w in root.query_tree().children:
+        name = w.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+        if name is not None and w.get_attributes().map_state == X.IsViewable:
+            value = name.value.decode() if isinstance(name.value, bytes) else str(name.value)
+            if value == os.environ["TRY_CAPTION"]:
+                return True
+    return False
+while not shown():
+    while d.pending_events() == 0:
+        if not select.select([d.fileno()], [], [], max(0, deadline - time.monotonic()))[0]:
+            sys.exit("no window captioned " + os.environ["TRY_CAPTION"])
+    d.next_event()
+EOF
+    xwininfo -root -tree | grep -F "\"$TRY_CAPTION\""
+    if [ -n "$TRY_SCREENSHOT" ]; then
+        import -window "$(xwininfo -name "$TRY_CAPTION" | awk "/Window id:/ {print \$4}")" "$TRY_SCREENSHOT"
+    fi
+    kill "$program"
+    wait "$program" || true
+'
+echo "library calls of the run:"
+sed 's/^/    /' "$log"
+rm -f "$log"
