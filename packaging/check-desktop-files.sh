@@ -48,11 +48,13 @@ appstreamcli validate --no-net --strict "$scratch/screenshot/$app_id.metainfo.xm
 
 # A prefix given at install time, with a space, a dollar sign and a quote:
 # the entry must name that folder, quoted as a desktop entry's Exec wants.
+# shellcheck disable=SC2016  # the dollar signs are the point
 odd='/opt/Tarnwick $Tools/it"s'
 DESTDIR=$scratch/odd cmake --install "$build" --prefix "$odd" >/dev/null
 entry=$scratch/odd$xdg/applications/$app_id.desktop
 [[ $xdg = "$prefix"/* ]] && entry=$scratch/odd$odd${xdg#"$prefix"}/applications/$app_id.desktop
 validate_entry "$entry"
+# shellcheck disable=SC2016
 grep -qxF 'Exec="/opt/Tarnwick \\$Tools/it\\"s/Tarnwick"' "$entry" ||
     fail "Exec for the prefix $odd: $(grep ^Exec= "$entry")"
 [ -x "$scratch/odd$odd/Tarnwick" ] || fail "the program is not in $odd"

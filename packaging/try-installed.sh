@@ -23,11 +23,12 @@ echo "installed: $program"
 
 log=$(mktemp)
 export TRY_PROGRAM=$program TRY_CAPTION=$caption TRY_LOG=$log TRY_SCREENSHOT=${SCREENSHOT:-}
+# shellcheck disable=SC2016  # the script expands its variables on the X server's side
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     OSTREL_SIM_LOG="$TRY_LOG" "$TRY_PROGRAM" &
     program=$!
-    # Waits on the X server'"'"'s events for the mapped window, for 30 s at most.
+    # Waits on the X events for the mapped window, for 30 s at most.
     /usr/bin/python3 - <<"EOF"
 import os, select, sys, time
 from Xlib import X, Xatom, display
