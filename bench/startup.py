@@ -7,12 +7,16 @@ on the root window, by caption), for cases with devices also until the first
 idle step (the call log gains its GenericVendorRead line), and the process's
 peak resident memory (VmHWM) at each of those moments. Prints medians, ratios
 against the program with no device and no catalogue and against a bare Qt
-window, and checks every call log against the calls the program must make.
+window (and one with a single captioned button, the least that shows text),
+times the stand-in library alone on the calls of the delayed case, and checks
+every call log against the calls the program must make.
 
     bench/startup.py [--build build] [--runs 15]
 """
 
 import argparse
+import ctypes
+import json
 import os
 import select
 import shutil
@@ -206,6 +210,45 @@ def run_once(case, x, env, work):
             case.log_problems.append((calls, expected))
 
 
+LIBRARY_TIMING = r"""
+import ctypes, json, sys, time
+library = ctypes.CDLL(sys.argv[1])
+u32, u64 = ctypes.c_uint32, ctypes.c_uint64
+times = []
+for _ in range(int(sys.argv[3])):
+    start = time.perf_counter()
+    for call in json.loads(sys.argv[2]):
+        name, index = call[0], call[1]
+        if name == "GetDevices":
+            library.GetDevices()
+        elif name == "QueryDeviceInfo":
+            library.QueryDeviceInfo(index, ctypes.byref(u32()), None, None, 0, 0)
+        elif name == "GetDeviceSerialNumber":
+            library.GetDeviceSerialNumber(index, ctypes.byref(u64()))
+        elif name == "GenericVendorRead":
+            length, data = u32(1), ctypes.c_uint8()
+            library.GenericVendorRead(index, 0xA2, 7, 0, ctypes.byref(length), ctypes.byref(data))
+    times.append(time.perf_counter() - start)
+print(json.dumps(times))
+"""
+
+
+def library_time(case, library, env, work, repeats):
+    """Median time that the stand-in library alone takes for the case's calls,
+    made from a small process of their own with the case's settings."""
+    calls = [[line.split()[0], int(line.split()[1]) if line.split()[1].isdigit() else -1]
+             for line in case.expected_calls()]
+    devices = os.path.join(work, "devices-library")
+    write_devices(devices, case.devices)
+    run_env = dict(env, OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=os.path.join(work, "lib.log"))
+    if case.delay_ms is not None:
+        run_env["OSTREL_SIM_DELAY_MS"] = str(case.delay_ms)
+    output = subprocess.run([sys.executable, "-c", LIBRARY_TIMING, library, json.dumps(calls),
+                             str(repeats)], env=run_env, check=True, capture_output=True,
+                            text=True).stdout
+    return statistics.median(json.loads(output)), len(calls)
+
+
 def ms(seconds):
     return f"{seconds * 1000:8.1f}"
 
@@ -253,20 +296,26 @@ def main():
             many.append((slot, pid, serial))
         named = [slot for slot, _, _ in many if slot not in (5, 9)]
 
+        # Taken in this order in every round: the program with data just
+        # before the same program without, the bare windows side by side.
         cases = [
-            Case("3 devices, sample catalogue", [os.path.join(bin_dir, "Tarnwick")], sample, named=[0, 4, 17]),
-            Case("32 devices, 3,000 sections", [big], many, named=named),
+            Case("3 devices, sample catalogue", [os.path.join(bin_dir, "Tarnwick")], sample,
+                 named=[0, 4, 17]),
             Case(f"32 devices, 3,000 sections, {DELAY_MS} ms per call", [big], many,
                  named=named, delay_ms=DELAY_MS),
+            Case("32 devices, 3,000 sections", [big], many, named=named),
             Case("no device, no catalogue", [empty], []),
             Case("bare Qt window", [bare]),
+            Case("bare Qt window with one button", [bare, "--button"]),
         ]
-        three, large, delayed, nothing, window = cases
+        three, delayed, large, nothing, window, button = cases
 
         server, name = start_xvfb()
         env = {key: value for key, value in os.environ.items()
                if not key.startswith(("OSTREL_SIM_", "QT_", "WAYLAND_"))}
-        env.update(DISPLAY=name, QT_QPA_PLATFORM="xcb")
+        # No session bus: without one, each start would also try to launch one.
+        env.update(DISPLAY=name, QT_QPA_PLATFORM="xcb",
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-bench-bus")
         x = display.Display(name)
         x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
         x.sync()
@@ -279,6 +328,8 @@ def main():
             for case in cases:
                 run_once(case, x, env, work)
         x.close()
+        library_s, library_calls = library_time(delayed, os.path.join(bin_dir, "libOSTREL.so"),
+                                                env, work, 5)
     finally:
         if server is not None:
             server.terminate()
@@ -303,16 +354,30 @@ def main():
     t_large, t_nothing, t_bare = median(large.mapped), median(nothing.mapped), median(window.mapped)
     print(f"mapped, 32 devices + 3,000 sections / no device, no catalogue: "
           f"{t_large / t_nothing:.3f}  (bound 1.05)")
+    paired = [a - b for a, b in zip(large.mapped, nothing.mapped)]
+    print(f"  the same difference taken within each round, where the two run back to back: "
+          f"median {ms(median(paired)).strip()} ms, or {median(paired) / t_nothing:.1%} "
+          f"of the program's time with no device")
     print(f"mapped, 32 devices + 3,000 sections / bare window:            "
           f"{t_large / t_bare:.3f}  (bound 1.25)")
     print(f"mapped, no device, no catalogue / bare window:                "
           f"{t_nothing / t_bare:.3f}")
     print(f"mapped, 3 devices + sample / bare window:                     "
           f"{median(three.mapped) / t_bare:.3f}")
+    t_button = median(button.mapped)
+    print(f"mapped, bare window with one button / bare window:            "
+          f"{t_button / t_bare:.3f}")
+    print(f"mapped, 32 devices + 3,000 sections / window with one button: "
+          f"{t_large / t_button:.3f}")
     hwm_large = median(large.hwm_idle)
     hwm_bare = median(window.hwm_mapped)
+    hwm_button = median(button.hwm_mapped)
     print(f"VmHWM, 32 devices + 3,000 sections at idle - bare window at mapped: "
           f"{(hwm_large - hwm_bare) / 1024:+.2f} MiB  (bound +3 MiB)")
+    print(f"VmHWM, bare window with one button - bare window, both at mapped: "
+          f"{(hwm_button - hwm_bare) / 1024:+.2f} MiB")
+    print(f"VmHWM, 32 devices + 3,000 sections at idle - window with one button: "
+          f"{(hwm_large - hwm_button) / 1024:+.2f} MiB")
 
     calls = median(delayed.calls)
     latency = calls * DELAY_MS / 1000
@@ -320,6 +385,10 @@ def main():
     print(f"{DELAY_MS} ms per call: {calls:.0f} calls logged x {DELAY_MS} ms = {ms(latency).strip()} ms "
           f"of library latency; idle step - bare window mapped = {ms(spent).strip()} ms; "
           f"ratio {spent / latency:.3f}  (bound 1.10)")
+    print(f"  the stand-in library alone takes {ms(library_s).strip()} ms for those "
+          f"{library_calls} calls ({library_s / library_calls * 1000:.3f} ms a call); "
+          f"idle step - window with one button mapped = "
+          f"{ms(median(delayed.idle) - t_button).strip()} ms")
 
     failed = False
     for case in cases:
