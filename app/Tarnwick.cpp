@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
     // Takes Qt's own options, such as -platform; the program has none.
     QApplication qtApplication(argc, argv);
     QApplication::setWindowIcon(TarnwickIcon());
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName("org.tarnwick.Tarnwick");
 
     // The running executable's folder, never the current directory.
     const std::filesystem::path programFolder =
