@@ -15,7 +15,6 @@ every call log against the calls the program must make.
 """
 
 import argparse
-import ctypes
 import json
 import os
 import select
@@ -51,7 +50,7 @@ class Case:
     def __init__(self, name, command, devices=None, named=(), delay_ms=None):
         self.name = name
         self.command = command
-        self.devices = devices  # [(slot, pid, serial)], or None: no device library at all
+        self.devices = devices  # [(slot, pid, serial)]; None for the bare windows
         self.named = set(named)  # slots that the catalogue names
         self.delay_ms = delay_ms
         self.reset()
