@@ -69,11 +69,8 @@ std::string LengthText(const std::uint32_t* length) {
     return length == nullptr ? "-" : std::to_string(*length);
 }
 
-// Takes the configured time and appends the call's line to the call log.
-void Called(const std::string& line) {
-    if (const char* delay = std::getenv("OSTREL_SIM_DELAY_MS")) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
-    }
+// Appends the call's line to the call log.
+void WriteToLog(const std::string& line) {
     if (const char* logName = std::getenv("OSTREL_SIM_LOG")) {
         // Binary, so that the log has the same bytes on every system.
         if (std::FILE* log = std::fopen(logName, "ab")) {
@@ -81,6 +78,22 @@ void Called(const std::string& line) {
             std::fclose(log);
         }
     }
+}
+
+// Logs the call and takes the configured time. The time counts from here, the
+// log write included, so a call takes that time and not that time plus the
+// simulator's own work.
+void Called(const std::string& line) {
+    using Clock = std::chrono::steady_clock;
+    const char* delay = std::getenv("OSTREL_SIM_DELAY_MS");
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(delay != nullptr ? std::atoi(delay) : 0);
+    WriteToLog(line);
+    // A sleep wakes up late by the kernel's timer slack; the last stretch is
+    // spun instead, so the delay is exact to a few microseconds.
+    constexpr auto spin = std::chrono::microseconds(200);
+    if (Clock::now() + spin < deadline) std::this_thread::sleep_until(deadline - spin);
+    while (Clock::now() < deadline) std::this_thread::yield();
 }
 
 std::string Hex(std::uint32_t value, int digits) {
