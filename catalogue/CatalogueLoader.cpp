@@ -1,9 +1,9 @@
 // Fills the product catalogue from the product sections of the catalogue file.
 #include "CatalogueLoader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "IniFile.h"
@@ -29,29 +29,65 @@ std::optional<std::uint32_t> ProductID(std::string_view sectionName) {
     return pid;
 }
 
-}  // namespace
+// Takes the product sections' entries as the reader lets the sections and keys
+// through, keeping no more than the section in hand.
+class ProductSections final : public IniHandler {
+  public:
+    explicit ProductSections(TProductCatalogue& catalogue) : catalogue_(catalogue) {}
 
-void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
-    const IniFile file = IniFile::Read(folder / CatalogueFileName);
-    const std::vector<std::string_view> sectionNames = file.SectionNames();
-    for (std::size_t section = 0; section < sectionNames.size(); ++section) {
+    void Section(std::string_view name) override {
+        Close();
+        pid_ = ProductID(name);
+        nomSeen_ = false;
+    }
+    // Of the keys named Nom the first one counts, even with an empty value.
+    void Key(std::string_view name, std::string_view value) override {
+        if (!pid_ || nomSeen_ || !EqualNoCase(name, "Nom")) return;
+        nomSeen_ = true;
+        try {
+            name_.assign(value);
+        } catch (...) {
+            pid_.reset();
+        }
+    }
+    // Ends the section in hand.
+    void Close() {
         // Whatever goes wrong in one section, running out of memory included,
         // costs that section only.
         try {
-            const std::optional<std::uint32_t> pid = ProductID(sectionNames[section]);
-            if (!pid) continue;
-            // In the section's entries every repeat of a key carries the value of
-            // its first occurrence, so their Nom is the first listed Nom's value.
-            // Building the entries only to find it cost most of a load.
-            const std::vector<std::string_view> keys = file.KeyNames(section);
-            const bool listed = std::any_of(keys.begin(), keys.end(), [](std::string_view key) {
-                return EqualNoCase(key, "Nom");
-            });
-            if (!listed) continue;
-            const std::string_view name = file.Value(section, "Nom");
-            if (name.empty()) continue;
-            catalogue.push_back(TKnownPIDData{*pid, std::string(name)});
+            if (pid_ && nomSeen_ && !name_.empty()) {
+                catalogue_.push_back(TKnownPIDData{*pid_, name_});
+            }
         } catch (...) {
         }
+        pid_.reset();
     }
+
+  private:
+    TProductCatalogue& catalogue_;
+    std::optional<std::uint32_t> pid_;
+    bool nomSeen_ = false;
+    std::string name_;
+};
+
+}  // namespace
+
+void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
+    const std::size_t before = catalogue.size();
+    ProductSections sections(catalogue);
+    IniParser parser(sections);
+    bool read = false;
+    try {
+        read = ReadIniFile(folder / CatalogueFileName, parser);
+    } catch (...) {
+        // A failure of the reader itself ends the load without an entry.
+        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
+        throw;
+    }
+    if (!read) {
+        // A file that cannot be read to its end gives no entry.
+        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
+        return;
+    }
+    sections.Close();
 }

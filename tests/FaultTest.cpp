@@ -383,6 +383,13 @@ std::string ProductSections() {
     return text;
 }
 
+// A section whose key list is just full of short keys.
+std::string FullKeyListSection() {
+    std::string text = "[a]\n";
+    for (std::size_t used = 1; used + 2 <= 16384; used += 2) text += "k=v\n";
+    return text;
+}
+
 // The peak resident memory of this process so far, in bytes.
 std::size_t PeakResidentBytes() {
     rusage usage{};
@@ -403,9 +410,7 @@ TEST_P(HugeCatalogue, GivesWhatTheLimitsLetThrough) {
 // The loader needs room for its lists of 16,384 characters, one value of 2,047
 // and a catalogue of at most 3,276 entries (the four-character names that the
 // section list holds) of at most 2,047 characters each: under 7 MB in all.
-// Disabled while the reader keeps the whole file and an index of every line in
-// memory, which takes from 1.3 to 11.5 times the file's size.
-TEST_P(HugeCatalogue, DISABLED_PeakMemoryIsASmallMultipleOfWhatTheLimitsNeed) {
+TEST_P(HugeCatalogue, PeakMemoryIsASmallMultipleOfWhatTheLimitsNeed) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine swell the peak";
 #endif
@@ -419,11 +424,14 @@ TEST_P(HugeCatalogue, DISABLED_PeakMemoryIsASmallMultipleOfWhatTheLimitsNeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, HugeCatalogue,
-    ::testing::Values(HugeFile{"OneLine", "[0001]\nNom=", "v", {"1 " + std::string(2047, 'v')}},
-                      HugeFile{"ShortKeys", "[0001]\nNom=First\n", "k=v\n", {"1 First"}},
-                      HugeFile{"ManySections", "[0001]\nNom=One\n", "[a]\nNom=x\n", {"1 One"}},
-                      HugeFile{"ProductSections", "", ProductSections(),
-                               FirstProducts((16384 - 1) / 5)}),
+    ::testing::Values(
+        HugeFile{"OneLine", "[0001]\nNom=", "v", {"1 " + std::string(2047, 'v')}},
+        HugeFile{"ShortKeys", "[0001]\nNom=First\n", "k=v\n", {"1 First"}},
+        HugeFile{"ManySections", "[0001]\nNom=One\n", "[a]\nNom=x\n", {"1 One"}},
+        // Every section and every key listed: all the sections' keys together
+        // are far more than one section's list holds.
+        HugeFile{"FullKeyLists", "[0001]\nNom=One\n", FullKeyListSection(), {"1 One"}},
+        HugeFile{"ProductSections", "", ProductSections(), FirstProducts((16384 - 1) / 5)}),
     [](const ::testing::TestParamInfo<HugeFile>& info) { return std::string(info.param.Name); });
 
 #endif  // _WIN32

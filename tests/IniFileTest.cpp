@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,72 @@ TEST(IniFile, EntriesListKeysWithValuesTakingEachNamesFirstValue) {
     EXPECT_EQ(entries, (Lines{"b=2", "A=1", "B=2", "c=3", "a=1"}));
     EXPECT_TRUE(file.Entries(1).empty());
     EXPECT_TRUE(file.KeyNames(1).empty());
+}
+
+// What the parser hands on, as "[name]" and "key=value" lines.
+class Recorder final : public IniHandler {
+  public:
+    Lines Got;
+    void Section(std::string_view name) override { Got.push_back("[" + std::string(name) + "]"); }
+    void Key(std::string_view name, std::string_view value) override {
+        Got.push_back(std::string(name) + "=" + std::string(value));
+    }
+};
+
+Lines ParsePieces(std::string_view text, const std::vector<std::size_t>& sizes) {
+    Recorder recorder;
+    IniParser parser(recorder);
+    for (std::size_t i = 0; !text.empty(); i = (i + 1) % sizes.size()) {
+        parser.Feed(text.substr(0, sizes[i]));
+        text.remove_prefix(std::min(sizes[i], text.size()));
+    }
+    parser.Finish();
+    return recorder.Got;
+}
+
+// A file is read in chunks, and a chunk may end anywhere: inside a mark, a
+// CR LF, a field, a run of blanks or a UTF-16 unit.
+TEST(IniParser, PiecesOfAnySizeGiveWhatTheWholeTextGives) {
+    const std::string blanks(20000, ' ');
+    const std::string longName(IniListLimit, 'n');
+    const std::string inner(IniValueLimit + 1, 'v');
+    const ParseCase cases[] = {
+        {"CR LF, lone CR and CR CR LF",
+         "[a]\r\nk=1\r\rl=2\r\r\nm=3\n\nn=4",
+         {"[a]", "k=1", "l=2", "m=3", "n=4"}},
+        {"headers with several ] and none",
+         " [b]c] d\n k = v = w \n[c=1\n[]\nx=1\n[e]\n",
+         {"[b]c]", "k=v = w", "[c=1", "[e]"}},
+        {"quotes, NUL and comments",
+         "[a]\nq= \"v\" \nr='w\0'\n;s=1\nt\0u=2\n[\0b]\nz=1"s,
+         {"[a]", "q=v", "r='w", "t=2"}},
+        {"UTF-8 mark", "\xEF\xBB\xBF[a]\nk=v", {"[a]", "k=v"}},
+        {"UTF-16 big endian with a surrogate pair and an odd last byte",
+         "\xFE\xFF\0[\0a\0]\0\n\0k\0=\xD8\x3D\xDE\x00\0x\x41"s,
+         {"[a]", "k=\xF0\x9F\x98\x80x"}},
+        {"UTF-16 little endian ending in a lone surrogate",
+         "\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\x00\xD8"s,
+         {"[a]", "k=\xEF\xBF\xBD"}},
+        {"blanks beyond what a name or value keeps",
+         "[" + blanks + "x" + blanks + "]\nk=" + blanks + "'" + inner + "'" + blanks + "\n",
+         {"[x]", "k=" + inner.substr(1)}},
+        {"a section name longer than the list",
+         "[a]\nk=1\n[" + longName + "]\n[b]\nl=2\n",
+         {"[a]", "k=1"}},
+        {"a key longer than the list",
+         "[a]\n" + longName + "=1\nk=2\n[b]\nl=3",
+         {"[a]", "[b]", "l=3"}},
+    };
+    for (const ParseCase& c : cases) {
+        EXPECT_EQ(ParsePieces(c.Text, {c.Text.size() + 1}), c.Expected) << c.What;
+        EXPECT_EQ(ParsePieces(c.Text, {1}), c.Expected) << c.What << ", bytes one by one";
+        EXPECT_EQ(ParsePieces(c.Text, {2, 3, 4093}), c.Expected) << c.What << ", uneven pieces";
+        if (c.Text.size() > 200) continue;
+        for (std::size_t split = 1; split < c.Text.size(); ++split) {
+            EXPECT_EQ(ParsePieces(c.Text, {split, c.Text.size()}), c.Expected)
+                << c.What << ", split at " << split;
+        }
+    }
 }
 
 TEST(IniFile, ReadsFilesAndGivesNothingForWhatIsNoReadableFile) {
