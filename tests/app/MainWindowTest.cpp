@@ -23,6 +23,7 @@
 #include "QtIdleHost.h"
 #include "QtListBox.h"
 #include "QtMainForm.h"
+#include "RunUntilIdle.h"
 #include "TempFolder.h"
 
 namespace {
@@ -33,22 +34,6 @@ const TProductCatalogue SampleCatalogue = {{0x8002, "Relay Card"}};
 
 std::string Named(int index) {
     return "Relay Card (Device #" + std::to_string(index) + "/SN: 0000 001F 2A3B 4C5D)";
-}
-
-// The idle step runs only when the loop is about to wait, so each test runs
-// the loop until the next such moment; the idle host, connected first, has
-// done its step by then.
-void RunUntilIdle() {
-    QEventLoop loop;
-    bool timedOut = false;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &loop, [&] { loop.quit(); });
-    QTimer::singleShot(5000, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    loop.exec();
-    ASSERT_FALSE(timedOut);
 }
 
 // Records the list's rows and the log's length when the window is first shown.

@@ -11,24 +11,11 @@
 #include "FakeControls.h"
 #include "QtIdleHost.h"
 #include "QtMainForm.h"
+#include "RunUntilIdle.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-// Runs the loop until it is about to wait, when the idle host has done its step.
-void RunUntilIdle() {
-    QEventLoop loop;
-    bool timedOut = false;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &loop, [&] { loop.quit(); });
-    QTimer::singleShot(5000, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    loop.exec();
-    ASSERT_FALSE(timedOut);
-}
 
 TEST(WindowFault, ClosedWithTheReadPendingNoIdleStepReachesIt) {
     TempFolder folder;
