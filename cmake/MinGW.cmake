@@ -22,6 +22,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${MINGW_WINEARCH})
+# Tests are listed when CTest runs, on its X server, not by the build: Wine
+# processes that a build starts without a display may still be about when the
+# tests begin, and windows would then find no display to go to.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Debian has neither Google Benchmark nor Qt for mingw.
 set(TARNWICK_BUILD_BENCHMARKS OFF CACHE BOOL "Build the benchmarks")

@@ -4,7 +4,8 @@
 # Each architecture has a private prefix under $TARNWICK_WINE_ROOT (by default
 # a folder of this user's in the temporary folder), made on first use. Wine's
 # debug output, Mono and Gecko are off, so that nothing but the program speaks
-# and no installer dialog waits for an answer.
+# and no installer dialog waits for an answer. Programs that open windows need
+# an X server in $DISPLAY, such as xvfb-run's.
 set -euo pipefail
 
 arch=${1:?usage: wine-run.sh win32|win64 PROGRAM [ARGUMENTS...]}
@@ -30,10 +31,25 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
         if [ ! -e "$WINEPREFIX/.ready" ]; then
             rm -rf "$WINEPREFIX"
             "$loader" wineboot --init >/dev/null 2>&1
+            # Windows on a desktop of Wine's own: with no window manager on
+            # the X server, Wine would wait for one whenever a window goes.
+            "$loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+            "$loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 \
+                /f >/dev/null 2>&1
             /usr/lib/wine/wineserver -w
             touch "$WINEPREFIX/.ready"
         fi
     ) 9>"$root/$arch.lock"
 fi
 
-exec "$loader" "$@"
+# Wine's desktop and services, started along the way, may outlive the
+# program with its standard output inherited: a pipe that they hold open would
+# keep CTest waiting. Files do not.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+"$loader" "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit "$status"

@@ -4,18 +4,9 @@
 #include <stdexcept>
 
 #include "LibraryHandle.h"
+#include "WindowsText.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                        nullptr, nullptr);
-    return result;
-}
 
 // The system's own text for `error` about `subject` (a file or a module),
 // without its line break. Like dlerror on Linux, it names the subject first,
@@ -33,22 +24,8 @@ std::string Reason(const std::wstring& subject, DWORD error) {
     }
     if (reason.empty()) reason = L"error " + std::to_wstring(error);
     const std::size_t insert = reason.find(L"%1");
-    if (insert == std::wstring::npos) return Utf8(subject + L": " + reason);
-    return Utf8(reason.replace(insert, 2, subject));
-}
-
-std::wstring ModulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    if (insert == std::wstring::npos) return Utf8FromWide(subject + L": " + reason);
+    return Utf8FromWide(reason.replace(insert, 2, subject));
 }
 
 HMODULE LoadBySearch(const std::wstring& fileName) {
@@ -105,7 +82,7 @@ void* LibraryHandle::Symbol(const char* name, int argumentBytes) const {
 #endif
     if (address == nullptr) {
         const DWORD error = GetLastError();
-        throw std::runtime_error(Reason(ModulePath(module), error));
+        throw std::runtime_error(Reason(ModuleFileName(module), error));
     }
     return reinterpret_cast<void*>(address);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows executables, 32-bit into build-win32/ and 64-bit into
-# build-win64/, with Debian's mingw-w64 cross compilers, and runs their tests
-# under Wine in a private prefix that is removed afterwards. Installs the
-# Debian packages it needs first (as root, or through sudo).
+# build-win64/, with Debian's mingw-w64 cross compilers, runs their tests under
+# Wine in a private prefix that is removed afterwards, and packs each into a
+# ZIP for Windows users. Installs the Debian packages it needs first (as root,
+# or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ packages=(
     cmake make
     g++-mingw-w64-i686 g++-mingw-w64-x86-64
     libgtest-dev
+    python3
     wine wine32:i386 wine64
     xvfb xauth
 )
@@ -44,5 +46,8 @@ for target in i686:win32 x86_64:win64; do
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${target%:*}.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" --parallel "$(nproc)"
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+    # The window's tests and the program's run need an X server.
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+    (cd "$build" && cpack -G ZIP >/dev/null && ls "$PWD"/Tarnwick-*.zip)
 done

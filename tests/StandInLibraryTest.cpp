@@ -8,6 +8,7 @@
 #include <cctype>
 #endif
 
+#include "DemoSet.h"
 #include "DeviceScan.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
@@ -68,30 +69,8 @@ TEST_F(StandInLibraryTest, DemoSetGivesTheWorkedExampleWithTheExactCallLog) {
     OSTRELLibrary library(BinFolder);
     DeviceScanner scanner(library, WorkedCatalogue, table, rows);
     scanner.ScanDevices();
-    EXPECT_EQ(rows.Rows, (std::vector<std::string>{
-                             "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
-                             "Unknown PID [1ABCD] (Device #2)",
-                             "Blank Device (Device #3)",
-                             "Unknown PID [0000] (Device #4)",
-                             "Relay Card (Device #5/SN: <error>)",
-                             "Unknown PID [0613] (Device #9)",
-                             "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
-                             "Unknown PID [04D2] (Device #31)",
-                         }));
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "GetDevices -> 8002023D",
-                              "QueryDeviceInfo 0 -",
-                              "GetDeviceSerialNumber 0 -> 0",
-                              "QueryDeviceInfo 2 -",
-                              "QueryDeviceInfo 3 -",
-                              "QueryDeviceInfo 4 -",
-                              "QueryDeviceInfo 5 -",
-                              "GetDeviceSerialNumber 5 -> 1",
-                              "QueryDeviceInfo 9 -",
-                              "QueryDeviceInfo 17 -",
-                              "GetDeviceSerialNumber 17 -> 0",
-                              "QueryDeviceInfo 31 -",
-                          }));
+    EXPECT_EQ(rows.Rows, DemoSetLines);
+    EXPECT_EQ(LogLines(), DemoSetScanCalls);
 }
 
 TEST_F(StandInLibraryTest, RedetectionRereadsTheDevicesFile) {

@@ -1,0 +1,12 @@
+// The error box on Win32.
+#include "Win32ErrorBox.h"
+
+#include <windows.h>
+
+#include "DisplayText.h"
+#include "WindowsText.h"
+
+void Win32ErrorBox::ShowError(const std::string& caption, const std::string& message) {
+    MessageBoxW(GetActiveWindow(), WideFromUtf8(DisplayText(message)).c_str(),
+                WideFromUtf8(DisplayText(caption)).c_str(), MB_OK | MB_ICONSTOP);
+}

@@ -1,0 +1,33 @@
+// Program entry on Windows: sets up the application object, creates the main
+// window, runs the message loop until the window closes, and releases the arrays.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "CatalogueLoader.h"
+#include "MainUnit.h"
+#include "Win32ErrorBox.h"
+#include "Win32MainForm.h"
+#include "Win32MessageLoop.h"
+#include "WindowsText.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showMode) {
+    // The running executable's folder, never the current directory.
+    const std::filesystem::path program = ModuleFileName(nullptr);
+    const std::filesystem::path programFolder = program.parent_path();
+    TMainUnit unit(OSTRELLibrary(programFolder), [programFolder](TProductCatalogue& catalogue) {
+        LoadProductCatalogue(programFolder, catalogue);
+    });
+
+    Win32ErrorBox errorBox;
+    TApplication application(ApplicationTitle(Utf8FromWide(program.wstring())), errorBox);
+    {
+        Win32MainForm mainForm(application, unit);
+        mainForm.ShowCentred(showMode);
+        RunMessageLoop(application, mainForm);
+    }
+    // The window is gone; the unit releases the catalogue, then the device table.
+    return 0;
+}

@@ -1,0 +1,415 @@
+// The Win32 window in the test's own process: the rows as the list boxes show
+// them, the clipboard's formats, a clipboard that another program holds, the
+// keys through the dialog manager, the placement of the child windows, the
+// splitter, the idle read in the message loop, and the real error box.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "FakeControls.h"
+#include "FakeOSTREL.h"
+#include "MainFormLayout.h"
+#include "Win32ErrorBox.h"
+#include "Win32MainForm.h"
+#include "Win32MessageLoop.h"
+#include "WindowsText.h"
+
+namespace {
+
+using Id = Win32MainForm::ControlId;
+using Lines = std::vector<std::string>;
+
+const std::string RelayCard0 = "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)";
+
+std::string ClipboardText(UINT format) {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<cannot open the clipboard>";
+    if (HANDLE data = GetClipboardData(format)) {
+        const void* bytes = GlobalLock(data);
+        text = format == CF_UNICODETEXT ? Utf8FromWide(static_cast<const wchar_t*>(bytes))
+                                        : std::string(static_cast<const char*>(bytes));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(HWND owner, const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(GlobalLock(block)));
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+class Win32WindowTest : public ::testing::Test {
+  protected:
+    fake_ostrel::State& devices = fake_ostrel::Reset();
+    TProductCatalogue catalogue = {{0x8002, "Relay Card"}};
+    RecordingErrorBox recordingBox;
+    std::unique_ptr<ErrorBox> errorBox;
+    std::unique_ptr<TApplication> application;
+    std::unique_ptr<TMainUnit> unit;
+    std::unique_ptr<Win32MainForm> window;
+
+    void TearDown() override {
+        window.reset();
+        unit.reset();
+    }
+
+    void Plug(int slot, std::uint32_t pid) {
+        devices.Mask |= 1u << slot;
+        devices.Slots[slot] = {pid, 0x1F2A3B4C5D};
+    }
+    void Create(ErrorBox* box = nullptr) {
+        application = std::make_unique<TApplication>("Tarnwick", box ? *box : recordingBox);
+        unit = std::make_unique<TMainUnit>(OSTRELLibrary(fake_ostrel::Library()),
+                                           [this](TProductCatalogue& c) { c = catalogue; });
+        window = std::make_unique<Win32MainForm>(*application, *unit);
+    }
+    void Start() {
+        Create();
+        window->ShowCentred(SW_SHOWNORMAL);
+        Turn();
+    }
+    // One turn of the message loop: every waiting message, then the idle step.
+    void Turn() {
+        ASSERT_TRUE(DispatchWaitingMessages(*window));
+        application->DoIdle();
+    }
+    // A key as the keyboard delivers it: to the focused control, through the loop.
+    void Press(UINT message, WPARAM key, LPARAM flags = 0) {
+        PostMessageW(GetFocus(), message, key, flags | 1);
+        Turn();
+    }
+
+    HWND Control(Id id) const { return window->Control(id); }
+    void Click(Id button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
+    Lines Shown(Id list) const {
+        Lines rows;
+        const int count = static_cast<int>(SendMessageW(Control(list), LB_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            std::wstring text(SendMessageW(Control(list), LB_GETTEXTLEN, row, 0), L'\0');
+            SendMessageW(Control(list), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+            rows.push_back(Utf8FromWide(text));
+        }
+        return rows;
+    }
+    int Selected() const {
+        return static_cast<int>(SendMessageW(Control(Id::UnloadedListId), LB_GETCURSEL, 0, 0));
+    }
+    // Where a child window stands in its parent's client area.
+    TBounds Bounds(Id id) const {
+        RECT rect;
+        GetWindowRect(Control(id), &rect);
+        MapWindowPoints(nullptr, GetParent(Control(id)), reinterpret_cast<POINT*>(&rect), 2);
+        return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    }
+    TSize Client() const {
+        RECT rect;
+        GetClientRect(window->Handle(), &rect);
+        return {rect.right, rect.bottom};
+    }
+    Lines Calls(const std::string& start) const {
+        Lines calls;
+        std::copy_if(devices.Calls.begin(), devices.Calls.end(), std::back_inserter(calls),
+                     [&](const std::string& call) { return call.starts_with(start); });
+        return calls;
+    }
+};
+
+struct StartCase {
+    const char* Name;
+    std::vector<int> Slots;
+};
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32StartUpTest : public Win32WindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(Win32StartUpTest, RowsStandInTheHiddenWindowAndTheFirstIdleStepReads) {
+    Lines expected;
+    for (int slot : GetParam().Slots) {
+        Plug(slot, 0x1000 + slot);
+        char line[64];
+        std::snprintf(line, sizeof line, "Unknown PID [%04X] (Device #%d)", 0x1000 + slot, slot);
+        expected.push_back(line);
+    }
+    Create();
+    EXPECT_FALSE(IsWindowVisible(window->Handle()));
+    EXPECT_EQ(Shown(Id::UnloadedListId), expected);
+    EXPECT_EQ(Selected(), expected.empty() ? -1 : 0);
+    EXPECT_TRUE(Shown(Id::LogListId).empty());
+    EXPECT_TRUE(Calls("GenericVendorRead").empty());
+
+    window->ShowCentred(SW_SHOWNORMAL);
+    EXPECT_TRUE(IsWindowVisible(window->Handle()));
+    Turn();
+    Turn();
+    if (expected.empty()) {
+        EXPECT_TRUE(Calls("GenericVendorRead").empty());
+    } else {
+        EXPECT_EQ(Calls("GenericVendorRead"),
+                  Lines{"GenericVendorRead " + std::to_string(GetParam().Slots[0]) + " A2 7 0 1"});
+    }
+    wchar_t caption[64];
+    GetWindowTextW(window->Handle(), caption, 64);
+    EXPECT_STREQ(caption, L"OSTREL Read Device SerialNumbers");
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+std::vector<int> AllSlots() {
+    std::vector<int> slots(32);
+    for (int slot = 0; slot < 32; ++slot) slots[slot] = slot;
+    return slots;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, Win32StartUpTest,
+                         ::testing::Values(StartCase{"None", {}}, StartCase{"Three", {1, 4, 30}},
+                                           StartCase{"ThirtyTwo", AllSlots()}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Win32WindowTest, IdleReadGoesOnceToTheSelectedRowsDevice) {
+    Plug(2, 0x8002);
+    Plug(5, 0x8002);
+    Create();
+    SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+    window->ShowCentred(SW_SHOWNORMAL);
+    Turn();
+    Click(Id::ReloadButtonId);
+    Turn();
+    SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+    Turn();
+    EXPECT_EQ(Calls("GenericVendorRead"), Lines{"GenericVendorRead 5 A2 7 0 1"});
+    EXPECT_EQ(Calls("ClearDevices").size(), 1u);
+}
+
+TEST_F(Win32WindowTest, StartWithoutDevicesReadsAfterTheRedetectionThatFindsOne) {
+    Start();
+    Turn();
+    EXPECT_TRUE(Calls("GenericVendorRead").empty());
+    Plug(4, 0x8002);
+    Click(Id::ReloadButtonId);
+    EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Relay Card (Device #4/SN: 0000 001F 2A3B 4C5D)"});
+    Turn();
+    EXPECT_EQ(Calls("GenericVendorRead"), Lines{"GenericVendorRead 4 A2 7 0 1"});
+}
+
+struct TextCase {
+    const char* Name;
+    std::string CatalogueName;
+    std::string Shown;  // in the list box, as UTF-8
+    std::string Text;   // CF_TEXT, in Windows-1252
+};
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32TextTest : public Win32WindowTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(Win32TextTest, RowIsShownByTheTextRuleAndCopiedInTheAnsiCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    const TextCase& c = GetParam();
+    catalogue = {{0x8002, c.CatalogueName}};
+    Plug(0, 0x8002);
+    Start();
+    const std::string tail = " (Device #0/SN: 0000 001F 2A3B 4C5D)";
+    EXPECT_EQ(Shown(Id::UnloadedListId), Lines{c.Shown + tail});
+
+    Click(Id::CopySNToClipboardId);
+    EXPECT_EQ(ClipboardText(CF_TEXT), c.Text + tail);
+    // Where the program places no CF_UNICODETEXT, Windows makes it from
+    // CF_TEXT; either way it must hold the whole line.
+    EXPECT_EQ(ClipboardText(CF_UNICODETEXT), c.Shown + tail);
+    EXPECT_EQ(GetClipboardOwner(), window->Handle());
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Win32TextTest,
+    ::testing::Values(TextCase{"Ascii", "Relay Card", "Relay Card", "Relay Card"},
+                      // Bytes 0x80 to 0x9F that are no UTF-8: Windows-1252, as written on Windows.
+                      TextCase{"Windows1252", "Z\x80hler \x8A\x9F", "Z\u20AChler \u0160\u0178",
+                               "Z\x80hler \x8A\x9F"},
+                      TextCase{"Utf8InTheCodePage", "Z\xC3\xA4hler", "Z\u00E4hler", "Z\xE4hler"},
+                      TextCase{"Utf8BeyondIt", "\xCE\xA9-Meter", "\u03A9-Meter", "?-Meter"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Win32WindowTest, CopyOnAnEmptyListShowsTheIndexErrorAndLeavesTheClipboard) {
+    Start();
+    PutOnClipboard(window->Handle(), "held before");
+    Click(Id::CopySNToClipboardId);
+    EXPECT_EQ(recordingBox.Shown,
+              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+}
+
+TEST_F(Win32WindowTest, ClipboardThatAnotherProgramHoldsOpenIsNotTouched) {
+    Plug(0, 0x8002);
+    Start();
+    PutOnClipboard(window->Handle(), "held before");
+
+    const std::string suffix = std::to_string(GetCurrentProcessId());
+    const std::string heldName = "TarnwickClipboardHeld" + suffix;
+    const std::string releaseName = "TarnwickClipboardRelease" + suffix;
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, heldName.c_str());
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+    std::string command = "\"" TARNWICK_TEST_CLIPBOARD_HOLDER "\" " + heldName + " " + releaseName;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION holder{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &holder));
+    const HANDLE waits[] = {held, holder.hProcess};
+    ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, INFINITE), WAIT_OBJECT_0)
+        << "the holder ended without opening the clipboard";
+
+    Click(Id::CopySNToClipboardId);
+    SetEvent(release);
+    WaitForSingleObject(holder.hProcess, INFINITE);
+    for (HANDLE handle : {holder.hProcess, holder.hThread, held, release}) CloseHandle(handle);
+
+    EXPECT_EQ(recordingBox.Shown,
+              (std::vector<ShownError>{{"Tarnwick", "Cannot open clipboard."}}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+}
+
+TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommands) {
+    Plug(0, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    std::vector<HWND> focus = {GetFocus()};
+    for (int press = 0; press < 4; ++press) {
+        Press(WM_KEYDOWN, VK_TAB);
+        focus.push_back(GetFocus());
+    }
+    EXPECT_EQ(focus, (std::vector<HWND>{Control(Id::LogListId), Control(Id::UnloadedListId),
+                                        Control(Id::ReloadButtonId),
+                                        Control(Id::CopySNToClipboardId), Control(Id::LogListId)}));
+
+    // Alt+R, from wherever the focus is, presses "&Redetect"; so does F5.
+    Press(WM_SYSCHAR, 'r', 1 << 29);
+    EXPECT_EQ(Calls("ClearDevices").size(), 1u);
+    Press(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(Calls("ClearDevices").size(), 2u);
+
+    // Ctrl+C copies in UnloadedList only.
+    PutOnClipboard(window->Handle(), "held before");
+    Press(WM_CHAR, 3);
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+    SetFocus(Control(Id::UnloadedListId));
+    Press(WM_CHAR, 3);
+    EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+}
+
+TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResize) {
+    Create();
+    const double scale = window->PixelScale();
+    EXPECT_GE(window->ScaleFactor(), 1.0);
+    EXPECT_EQ(Client(), DesignClientSize(scale));
+    const auto expectLayout = [&] {
+        const TMainFormLayout layout = LayoutMainForm(Client(), window->LogListHeight(), scale);
+        EXPECT_EQ(Bounds(Id::MainPanelId), layout.MainPanel);
+        EXPECT_EQ(Bounds(Id::Splitter2Id), layout.Splitter2);
+        EXPECT_EQ(Bounds(Id::LogListId), layout.LogList);
+        EXPECT_EQ(Bounds(Id::Panel5Id), layout.Panel5);
+        EXPECT_EQ(Bounds(Id::UnloadedListId), layout.UnloadedList);
+        EXPECT_EQ(Bounds(Id::ReloadButtonId), layout.ReloadButton);
+        EXPECT_EQ(Bounds(Id::CopySNToClipboardId), layout.CopySNToClipboard);
+    };
+    expectLayout();
+    const TBounds copy = Bounds(Id::CopySNToClipboardId);
+    const TBounds reload = Bounds(Id::ReloadButtonId);
+    const TBounds log = Bounds(Id::LogListId);
+
+    // The window 100 wider and 50 higher, at the design's density.
+    RECT outer;
+    GetWindowRect(window->Handle(), &outer);
+    SetWindowPos(window->Handle(), nullptr, 0, 0, outer.right - outer.left + Scaled(100, scale),
+                 outer.bottom - outer.top + Scaled(50, scale), SWP_NOMOVE | SWP_NOZORDER);
+    expectLayout();
+    EXPECT_EQ(Bounds(Id::CopySNToClipboardId), copy);
+    EXPECT_EQ(Bounds(Id::ReloadButtonId).Left, reload.Left + Scaled(100, scale));
+    EXPECT_EQ(Bounds(Id::ReloadButtonId).Height, reload.Height + Scaled(50, scale));
+    EXPECT_EQ(Bounds(Id::LogListId).Height, log.Height);
+}
+
+TEST_F(Win32WindowTest, SplitterResizesLiveAndKeepsBothPanesThirtyHigh) {
+    Start();
+    const double scale = window->PixelScale();
+    HWND bar = Control(Id::Splitter2Id);
+    // Moves the pointer to `screenY` while the bar is held, wherever the bar is by then.
+    const auto moveTo = [&](UINT message, int screenY) {
+        RECT rect;
+        GetWindowRect(bar, &rect);
+        SendMessageW(bar, message, message == WM_MOUSEMOVE ? MK_LBUTTON : 0,
+                     MAKELPARAM(4, screenY - rect.top));
+    };
+    RECT start;
+    GetWindowRect(bar, &start);
+    const int logHeight = Bounds(Id::LogListId).Height;
+
+    moveTo(WM_LBUTTONDOWN, start.top + 1);
+    moveTo(WM_MOUSEMOVE, start.top + 1 - Scaled(20, scale));
+    EXPECT_EQ(Bounds(Id::LogListId).Height, logHeight + Scaled(20, scale));
+    moveTo(WM_MOUSEMOVE, start.top - 10000);
+    EXPECT_EQ(Bounds(Id::MainPanelId).Height, Scaled(30, scale));
+    moveTo(WM_MOUSEMOVE, start.top + 10000);
+    EXPECT_EQ(Bounds(Id::LogListId).Height, Scaled(30, scale));
+    moveTo(WM_LBUTTONUP, start.top + 10000);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Bounds(Id::LogListId).Height + Bounds(Id::Splitter2Id).Height +
+                  Bounds(Id::MainPanelId).Height,
+              Client().Height);
+}
+
+// The real error box: what it shows, and that the window takes no input meanwhile.
+struct SeenBox {
+    std::wstring Caption;
+    std::wstring Text;
+    bool OwnerEnabled = true;
+    HWND Owner = nullptr;
+};
+SeenBox seenBox;
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        GetClassNameW(box, className, 16);
+        if (std::wstring(className) == L"#32770") {
+            wchar_t text[256] = {};
+            GetWindowTextW(box, text, 256);
+            seenBox.Caption = text;
+            GetDlgItemTextW(box, 0xFFFF, text, 256);
+            seenBox.Text = text;
+            seenBox.Owner = GetWindow(box, GW_OWNER);
+            seenBox.OwnerEnabled = seenBox.Owner != nullptr && IsWindowEnabled(seenBox.Owner);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+TEST_F(Win32WindowTest, ErrorBoxIsCaptionedWithTheTitleAndHoldsTheWindowUntilOk) {
+    Win32ErrorBox box;
+    Create(&box);
+    window->ShowCentred(SW_SHOWNORMAL);
+    SetForegroundWindow(window->Handle());
+    Turn();
+    seenBox = {};
+    boxHook = SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId());
+    Click(Id::CopySNToClipboardId);
+    UnhookWindowsHookEx(boxHook);
+    EXPECT_EQ(seenBox.Caption, L"Tarnwick");
+    EXPECT_EQ(seenBox.Text, L"List index out of bounds (-1)");
+    EXPECT_EQ(seenBox.Owner, window->Handle());
+    EXPECT_FALSE(seenBox.OwnerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+}
+
+}  // namespace
