@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "CatalogueCases.h"
 #include "DeviceScan.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
@@ -18,29 +19,13 @@ namespace {
 
 const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
 
-std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
-    std::vector<std::string> texts;
-    for (const TKnownPIDData& entry : catalogue) {
-        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
-    }
-    return texts;
-}
-
 TProductCatalogue LoadFrom(const TempFolder& temp, const std::string& content) {
     temp.Write(CatalogueFileName, content);
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(temp.Path(), catalogue);
-    return catalogue;
+    return Load(temp.Path());
 }
 
-struct LoadCase {
-    const char* What;
-    std::string Content;
-    std::vector<std::string> Entries;  // decimal PID, a space, Name
-};
-
 TEST(LoadProductCatalogue, GivesOneEntryPerProductSectionWithANom) {
-    const LoadCase cases[] = {
+    const CatalogueCase cases[] = {
         {"four hexadecimal digits in any case",
          "[12ab]\nNom=Sample Probe\n[12AB]\nNOM=Sample Probe\n[0000]\nNom=Base\n[FFFF]\nNom=Top\n"
          "[Beef]\nnom=Relay\n",
@@ -88,7 +73,7 @@ TEST(LoadProductCatalogue, GivesOneEntryPerProductSectionWithANom) {
          "Nom=Orphan\n[General]\nNom=G\n[]\nNom=E\n",
          {}},
     };
-    for (const LoadCase& c : cases) {
+    for (const CatalogueCase& c : cases) {
         TempFolder temp;
         EXPECT_EQ(Texts(LoadFrom(temp, c.Content)), c.Entries) << c.What;
     }

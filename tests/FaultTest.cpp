@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "CatalogueLoader.h"
+#include "CatalogueCases.h"
 #include "DeviceScan.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
@@ -226,20 +226,6 @@ TEST(SimulatorFault, SlowOrOddDelaysChangeNoResultAndNoCall) {
     UnsetEnvironment("OSTREL_SIM_DELAY_MS");
 }
 
-std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
-    std::vector<std::string> texts;
-    for (const TKnownPIDData& entry : catalogue) {
-        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
-    }
-    return texts;
-}
-
-TProductCatalogue Load(const std::filesystem::path& folder) {
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(folder, catalogue);
-    return catalogue;
-}
-
 std::string Garbage(std::size_t size) {
     std::mt19937 random(20261218);
     std::string bytes(size, '\0');
@@ -247,15 +233,9 @@ std::string Garbage(std::size_t size) {
     return bytes;
 }
 
-struct HostileFile {
-    const char* What;
-    std::string Content;
-    std::vector<std::string> Entries;  // decimal PID, a space, Name
-};
-
 TEST(CatalogueFault, HostileContentCostsNothingBeyondItself) {
     const std::string megabyte(1 << 20, 'x');
-    const HostileFile cases[] = {
+    const CatalogueCase cases[] = {
         {"a megabyte of binary garbage",
          Garbage(1 << 20) + "\n[0001]\nNom=After garbage\n",
          {"1 After garbage"}},
@@ -281,7 +261,7 @@ TEST(CatalogueFault, HostileContentCostsNothingBeyondItself) {
          "1]\nNom=not a product\n",
          {"1 \x01\x02\x1B[31mred\x1B[0m\x7F\x1A", "2 tab\tinside\x08", "3 \x1F"}},
     };
-    for (const HostileFile& c : cases) {
+    for (const CatalogueCase& c : cases) {
         TempFolder temp;
         temp.Write(CatalogueFileName, c.Content);
         EXPECT_EQ(Texts(Load(temp.Path())), c.Entries) << c.What;

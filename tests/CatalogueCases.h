@@ -1,0 +1,29 @@
+// Loading a catalogue file in a test, and the loaded entries as text to compare.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CatalogueLoader.h"
+
+// A catalogue file's content and the entries it must give.
+struct CatalogueCase {
+    const char* What;
+    std::string Content;
+    std::vector<std::string> Entries;  // decimal PID, a space, Name
+};
+
+inline std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
+    std::vector<std::string> texts;
+    for (const TKnownPIDData& entry : catalogue) {
+        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
+    }
+    return texts;
+}
+
+inline TProductCatalogue Load(const std::filesystem::path& folder) {
+    TProductCatalogue catalogue;
+    LoadProductCatalogue(folder, catalogue);
+    return catalogue;
+}
