@@ -1,14 +1,13 @@
 // INI text parsed in one streaming pass. Each line is taken apart as its bytes
 // arrive, into fields that keep only as much as the list and value limits can
 // let through, so neither the file nor one of its lines is ever held whole.
-#include "IniFile.h"
+#include "IniParser.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -20,11 +19,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 unsigned char Fold(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
-}
-
-bool LessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Fold(x) < Fold(y); });
 }
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -323,95 +317,4 @@ bool ReadIniFile(const std::filesystem::path& file, IniParser& parser) {
     if (in.bad()) return false;
     parser.Finish();
     return true;
-}
-
-// Keeps what the parser lets through, in the file's text order.
-class IniFile::Store final : public IniHandler {
-  public:
-    explicit Store(IniFile& file) : file_(file) {}
-    void Section(std::string_view name) override {
-        file_.sections_.push_back({Append(name), file_.keys_.size(), 0});
-    }
-    void Key(std::string_view name, std::string_view value) override {
-        const Span nameSpan = Append(name);
-        file_.keys_.push_back({nameSpan, Append(value)});
-        ++file_.sections_.back().KeyCount;
-    }
-
-  private:
-    Span Append(std::string_view text) {
-        const Span span{file_.text_.size(), text.size()};
-        file_.text_ += text;
-        return span;
-    }
-    IniFile& file_;
-};
-
-IniFile::IniFile(std::string_view text) {
-    Store store(*this);
-    IniParser parser(store);
-    parser.Feed(text);
-    parser.Finish();
-}
-
-IniFile IniFile::Read(const std::filesystem::path& file) {
-    IniFile result;
-    Store store(result);
-    IniParser parser(store);
-    if (!ReadIniFile(file, parser)) return IniFile();
-    return result;
-}
-
-std::vector<std::string_view> IniFile::SectionNames() const {
-    std::vector<std::string_view> names;
-    names.reserve(sections_.size());
-    for (const Section& section : sections_) names.push_back(View(section.Name));
-    return names;
-}
-
-std::vector<std::string_view> IniFile::KeyNames(std::size_t section) const {
-    std::vector<std::string_view> names;
-    if (section >= sections_.size()) return names;
-    const Section& s = sections_[section];
-    names.reserve(s.KeyCount);
-    for (std::size_t i = 0; i < s.KeyCount; ++i) names.push_back(View(keys_[s.FirstKey + i].Name));
-    return names;
-}
-
-std::string_view IniFile::Value(std::size_t section, std::string_view key) const {
-    if (section >= sections_.size()) return {};
-    const Section& s = sections_[section];
-    for (std::size_t i = s.FirstKey; i < s.FirstKey + s.KeyCount; ++i) {
-        if (EqualNoCase(View(keys_[i].Name), key)) return View(keys_[i].Value);
-    }
-    return {};
-}
-
-std::vector<IniEntry> IniFile::Entries(std::size_t section) const {
-    std::vector<IniEntry> entries;
-    if (section >= sections_.size()) return entries;
-    const Section& s = sections_[section];
-    const std::size_t count = s.KeyCount;
-    const Key* const keys = keys_.data() + s.FirstKey;
-
-    // Every repeat of a name takes the value of its first occurrence. Sorting the
-    // positions by name (stable, so the first occurrence leads its group) finds
-    // them without comparing each key with every other.
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return LessNoCase(View(keys[a].Name), View(keys[b].Name));
-    });
-    std::vector<Span> values(count);
-    for (std::size_t i = 0; i < count;) {
-        const std::size_t leader = order[i];
-        do {
-            values[order[i]] = keys[leader].Value;
-        } while (++i < count && EqualNoCase(View(keys[order[i]].Name), View(keys[leader].Name)));
-    }
-
-    for (std::size_t i = 0; i < count; ++i) {
-        if (values[i].Length != 0) entries.push_back({View(keys[i].Name), View(values[i])});
-    }
-    return entries;
 }

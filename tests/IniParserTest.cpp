@@ -1,7 +1,7 @@
 // The INI reader on in-memory text: line ends, blanks, headers, comments,
 // keys and values, repeats, byte-order marks, NUL bytes and the list and
 // value limits.
-#include "IniFile.h"
+#include "IniParser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,29 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-// Every listed section as "[name]", followed by "key=value" for each listed key,
-// the value as Value() answers for that key.
-Lines Dump(const IniFile& file) {
-    Lines lines;
-    const auto sections = file.SectionNames();
-    for (std::size_t section = 0; section < sections.size(); ++section) {
-        lines.push_back("[" + std::string(sections[section]) + "]");
-        for (std::string_view key : file.KeyNames(section)) {
-            lines.push_back(std::string(key) + "=" + std::string(file.Value(section, key)));
-        }
+// What the parser hands on, as "[name]" and "key=value" lines.
+class Recorder final : public IniHandler {
+  public:
+    Lines Got;
+    void Section(std::string_view name) override { Got.push_back("[" + std::string(name) + "]"); }
+    void Key(std::string_view name, std::string_view value) override {
+        Got.push_back(std::string(name) + "=" + std::string(value));
     }
-    return lines;
+};
+
+// What the parser hands on for `text` fed in pieces of the given sizes, in turn.
+Lines ParsePieces(std::string_view text, const std::vector<std::size_t>& sizes) {
+    Recorder recorder;
+    IniParser parser(recorder);
+    for (std::size_t i = 0; !text.empty(); i = (i + 1) % sizes.size()) {
+        parser.Feed(text.substr(0, sizes[i]));
+        text.remove_prefix(std::min(sizes[i], text.size()));
+    }
+    parser.Finish();
+    return recorder.Got;
 }
+
+Lines Parse(std::string_view text) { return ParsePieces(text, {text.size() + 1}); }
 
 struct ParseCase {
     const char* What;
@@ -38,11 +48,11 @@ struct ParseCase {
 
 void ExpectParses(const std::vector<ParseCase>& cases) {
     for (const ParseCase& c : cases) {
-        EXPECT_EQ(Dump(IniFile(c.Text)), c.Expected) << c.What;
+        EXPECT_EQ(Parse(c.Text), c.Expected) << c.What;
     }
 }
 
-TEST(IniFile, LineEndsBlankLinesAndCtrlZ) {
+TEST(IniParser, LineEndsBlankLinesAndCtrlZ) {
     ExpectParses({
         {"CR LF, lone CR, LF and a last line without end",
          "[a]\r\nk=1\rl=2\nm=3",
@@ -57,7 +67,7 @@ TEST(IniFile, LineEndsBlankLinesAndCtrlZ) {
     });
 }
 
-TEST(IniFile, BlanksAreTrimmedFromNamesKeysAndValuesAndKeptInside) {
+TEST(IniParser, BlanksAreTrimmedFromNamesKeysAndValuesAndKeptInside) {
     ExpectParses({
         {"space, TAB, VT and FF",
          " \t\v\f[ \ta b\v\f]\n\f\vk e y \t=\t v  a l \v\f",
@@ -71,7 +81,7 @@ TEST(IniFile, BlanksAreTrimmedFromNamesKeysAndValuesAndKeptInside) {
     });
 }
 
-TEST(IniFile, HeadersOpenSections) {
+TEST(IniParser, HeadersOpenSections) {
     ExpectParses({
         {"anything after the last ] is ignored",
          "[a] tail\nk=1\n[b]c]d\nl=2",
@@ -88,7 +98,7 @@ TEST(IniFile, HeadersOpenSections) {
     });
 }
 
-TEST(IniFile, CommentsStartWithASemicolonOnly) {
+TEST(IniParser, CommentsStartWithASemicolonOnly) {
     ExpectParses({
         {"; lines, also indented, are comments", "[a]\n;k=1\n \t; l=2\nm=3", {"[a]", "m=3"}},
         {"# is ordinary and there are no end-of-line comments",
@@ -98,7 +108,7 @@ TEST(IniFile, CommentsStartWithASemicolonOnly) {
     });
 }
 
-TEST(IniFile, KeyLinesSplitAtTheFirstEqualsSign) {
+TEST(IniParser, KeyLinesSplitAtTheFirstEqualsSign) {
     ExpectParses({
         {"the value keeps further =",
          "[a]\nk=a=b\nl==\nm = = x =",
@@ -114,7 +124,7 @@ TEST(IniFile, KeyLinesSplitAtTheFirstEqualsSign) {
     });
 }
 
-TEST(IniFile, LinesWithoutEqualsOrWithoutKeyAreIgnored) {
+TEST(IniParser, LinesWithoutEqualsOrWithoutKeyAreIgnored) {
     // Neither line may hide a later key or end the section's keys.
     ExpectParses({
         {"no =", "[a]\nstray words\nNom=x\n", {"[a]", "Nom=x"}},
@@ -122,22 +132,19 @@ TEST(IniFile, LinesWithoutEqualsOrWithoutKeyAreIgnored) {
     });
 }
 
-TEST(IniFile, FirstKeyOfANameCountsCaseBlind) {
-    const IniFile file("[a]\nNom=First\nNOM=Second\nnom=Third\n[b]\nNom=\nNom=Late\n");
-    EXPECT_EQ(Dump(file),
-              (Lines{"[a]", "Nom=First", "NOM=First", "nom=First", "[b]", "Nom=", "Nom="}));
-    EXPECT_EQ(file.Value(0, "nOm"), "First");
-    EXPECT_EQ(file.Value(0, "Other"), "");
+TEST(IniParser, RepeatsAreHandedOnEachInItsPlace) {
+    // Which repeat counts is the reader's caller's choice, so none may be lost.
+    ExpectParses({
+        {"keys of one name, in any case, even empty",
+         "[a]\nNom=First\nNOM=Second\nnom=Third\n[b]\nNom=\nNom=Late\n",
+         {"[a]", "Nom=First", "NOM=Second", "nom=Third", "[b]", "Nom=", "Nom=Late"}},
+        {"each occurrence of a section name with its own keys",
+         "[12ab]\nNom=A\n[General]\nk=1\n[12AB]\nNom=B\n[12ab]\nx=1\n",
+         {"[12ab]", "Nom=A", "[General]", "k=1", "[12AB]", "Nom=B", "[12ab]", "x=1"}},
+    });
 }
 
-TEST(IniFile, EachOccurrenceOfASectionNameHasItsOwnKeys) {
-    const IniFile file("[12ab]\nNom=A\n[General]\nk=1\n[12AB]\nNom=B\n[12ab]\nx=1\n");
-    EXPECT_EQ(Dump(file),
-              (Lines{"[12ab]", "Nom=A", "[General]", "k=1", "[12AB]", "Nom=B", "[12ab]", "x=1"}));
-    EXPECT_EQ(file.Value(3, "Nom"), "");
-}
-
-TEST(IniFile, ByteOrderMarks) {
+TEST(IniParser, ByteOrderMarks) {
     const auto utf16 = [](std::u16string_view text, bool bigEndian) {
         std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
         for (char16_t unit : text) {
@@ -166,7 +173,7 @@ TEST(IniFile, ByteOrderMarks) {
     });
 }
 
-TEST(IniFile, NulEndsTheNameKeyOrValueItStandsIn) {
+TEST(IniParser, NulEndsTheNameKeyOrValueItStandsIn) {
     ExpectParses({
         {"in a section name", "[12\0ab]\nk=1\n"s, {"[12]", "k=1"}},
         {"in a value, then reading goes on", "[a]\nk=ab\0cd=e\nl=2\n"s, {"[a]", "k=ab", "l=2"}},
@@ -183,7 +190,7 @@ std::vector<std::string> NamesUsing(std::size_t used) {
     return {std::string(used - tail - 1, 'x'), "Nom", "Tail"};
 }
 
-TEST(IniFile, ListsHoldWholeNamesUpToTheLimit) {
+TEST(IniParser, ListsHoldWholeNamesUpToTheLimit) {
     // 16,383 characters of names and terminators fill a list with its last
     // terminator; one more leaves out the name at the boundary and all after it.
     struct LimitCase {
@@ -192,20 +199,21 @@ TEST(IniFile, ListsHoldWholeNamesUpToTheLimit) {
     };
     for (const LimitCase& c : {LimitCase{16383, 3}, LimitCase{16384, 2}}) {
         const auto names = NamesUsing(c.Used);
-        const std::vector<std::string_view> expected(names.begin(), names.begin() + c.Seen);
         std::string sectionsText, keysText = "[a]\n";
-        for (const std::string& name : names) {
-            sectionsText += "[" + name + "]\nk=1\n";
-            keysText += name + "=1\n";
+        Lines sections, keys = {"[a]"};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            sectionsText += "[" + names[i] + "]\nk=1\n";
+            keysText += names[i] + "=1\n";
+            if (i >= c.Seen) continue;
+            sections.insert(sections.end(), {"[" + names[i] + "]", "k=1"});
+            keys.push_back(names[i] + "=1");
         }
-        EXPECT_EQ(IniFile(sectionsText).SectionNames(), expected) << c.Used;
-        const IniFile keys(keysText);
-        EXPECT_EQ(keys.KeyNames(0), expected) << c.Used;
-        EXPECT_EQ(keys.Entries(0).size(), c.Seen) << c.Used;
+        EXPECT_EQ(Parse(sectionsText), sections) << c.Used;
+        EXPECT_EQ(Parse(keysText), keys) << c.Used;
     }
 }
 
-TEST(IniFile, ValuesAreCutTo2047Characters) {
+TEST(IniParser, ValuesAreCutTo2047Characters) {
     struct ValueCase {
         std::string Value;
         std::string Expected;
@@ -219,41 +227,9 @@ TEST(IniFile, ValuesAreCutTo2047Characters) {
         {std::string(3000, 'v'), longest},
     };
     for (const ValueCase& c : cases) {
-        const IniFile file("[a]\nk=" + c.Value + "\n");
-        EXPECT_EQ(file.Value(0, "k"), c.Expected) << c.Value.size();
+        EXPECT_EQ(Parse("[a]\nk=" + c.Value + "\n"), (Lines{"[a]", "k=" + c.Expected}))
+            << c.Value.size();
     }
-}
-
-TEST(IniFile, EntriesListKeysWithValuesTakingEachNamesFirstValue) {
-    const IniFile file("[a]\nb=2\nA=1\nempty=\nB=late\nc=3\na=late\nEMPTY=late\n");
-    std::vector<std::string> entries;
-    for (const IniEntry& entry : file.Entries(0)) {
-        entries.push_back(std::string(entry.Key) + "=" + std::string(entry.Value));
-    }
-    EXPECT_EQ(entries, (Lines{"b=2", "A=1", "B=2", "c=3", "a=1"}));
-    EXPECT_TRUE(file.Entries(1).empty());
-    EXPECT_TRUE(file.KeyNames(1).empty());
-}
-
-// What the parser hands on, as "[name]" and "key=value" lines.
-class Recorder final : public IniHandler {
-  public:
-    Lines Got;
-    void Section(std::string_view name) override { Got.push_back("[" + std::string(name) + "]"); }
-    void Key(std::string_view name, std::string_view value) override {
-        Got.push_back(std::string(name) + "=" + std::string(value));
-    }
-};
-
-Lines ParsePieces(std::string_view text, const std::vector<std::size_t>& sizes) {
-    Recorder recorder;
-    IniParser parser(recorder);
-    for (std::size_t i = 0; !text.empty(); i = (i + 1) % sizes.size()) {
-        parser.Feed(text.substr(0, sizes[i]));
-        text.remove_prefix(std::min(sizes[i], text.size()));
-    }
-    parser.Finish();
-    return recorder.Got;
 }
 
 // A file is read in chunks, and a chunk may end anywhere: inside a mark, a
@@ -301,12 +277,22 @@ TEST(IniParser, PiecesOfAnySizeGiveWhatTheWholeTextGives) {
     }
 }
 
-TEST(IniFile, ReadsFilesAndGivesNothingForWhatIsNoReadableFile) {
+TEST(ReadIniFile, ReadsFilesAndRefusesWhatIsNoReadableFile) {
     TempFolder temp;
     const auto file = temp.Write("a.ini", "\xEF\xBB\xBF[a]\r\nk=v\r\n");
-    EXPECT_EQ(Dump(IniFile::Read(file)), (Lines{"[a]", "k=v"}));
-    EXPECT_EQ(Dump(IniFile::Read(temp.Path() / "missing.ini")), Lines{});
-    EXPECT_EQ(Dump(IniFile::Read(temp.Path())), Lines{});
+    struct FileCase {
+        std::filesystem::path Path;
+        bool Read;
+        Lines Got;
+    };
+    for (const FileCase& c :
+         {FileCase{file, true, {"[a]", "k=v"}}, FileCase{temp.Path() / "missing.ini", false, {}},
+          FileCase{temp.Path(), false, {}}}) {
+        Recorder recorder;
+        IniParser parser(recorder);
+        EXPECT_EQ(ReadIniFile(c.Path, parser), c.Read) << c.Path;
+        EXPECT_EQ(recorder.Got, c.Got) << c.Path;
+    }
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 // any size, hands on only what the Windows profile-file service's list and
 // value limits let through: the sections whose names fit the section list, and
 // of each such section the keys whose names fit its key list, values cut to
-// their first 2,047 characters. IniFile keeps that much in memory and answers
-// the service's questions from it.
+// their first 2,047 characters, to a handler that keeps what it needs.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Room of a name list, counting one terminator after each name and one after the last.
 inline constexpr std::size_t IniListLimit = 16384;
@@ -107,64 +105,6 @@ class IniParser {
 // no regular file or cannot be read to its end; the handler may then have been
 // given part of it.
 bool ReadIniFile(const std::filesystem::path& file, IniParser& parser);
-
-struct IniEntry {
-    std::string_view Key;
-    std::string_view Value;
-};
-
-class IniFile {
-  public:
-    static constexpr std::size_t ListLimit = IniListLimit;
-    static constexpr std::size_t ValueLimit = IniValueLimit;
-
-    // A file without sections.
-    IniFile() = default;
-    // What a pass over `text` lets through.
-    explicit IniFile(std::string_view text);
-    // What a pass over `file` lets through; a missing, unreadable or
-    // non-regular file gives a file without sections.
-    static IniFile Read(const std::filesystem::path& file);
-
-    // The views below point into this object and live as long as it does.
-
-    // Names of the sections in file order, one per occurrence, as far as they
-    // fit whole into ListLimit. Sections are addressed by their position here.
-    std::vector<std::string_view> SectionNames() const;
-    // Key names of one section occurrence in file order, as far as they fit
-    // whole into ListLimit.
-    std::vector<std::string_view> KeyNames(std::size_t section) const;
-    // Value of the first listed key of that name (case-blind) in the section;
-    // empty when there is none.
-    std::string_view Value(std::size_t section, std::string_view key) const;
-    // One entry per listed key whose value is not empty, in key order.
-    std::vector<IniEntry> Entries(std::size_t section) const;
-
-  private:
-    // A piece of text_.
-    struct Span {
-        std::size_t Offset = 0;
-        std::size_t Length = 0;
-    };
-    struct Key {
-        Span Name;
-        Span Value;
-    };
-    struct Section {
-        Span Name;
-        std::size_t FirstKey = 0;  // into keys_; a section's keys are contiguous
-        std::size_t KeyCount = 0;
-    };
-    class Store;
-
-    std::string_view View(Span span) const {
-        return std::string_view(text_).substr(span.Offset, span.Length);
-    }
-
-    std::string text_;  // the listed names and values, one after another
-    std::vector<Section> sections_;
-    std::vector<Key> keys_;
-};
 
 // True when `a` and `b` are equal with ASCII letters compared without regard to case.
 bool EqualNoCase(std::string_view a, std::string_view b);
