@@ -1,6 +1,8 @@
 // Fills the product catalogue from the product sections of the catalogue file.
 #include "CatalogueLoader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,19 +12,23 @@
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit, -1 for every other byte.
+constexpr std::array<std::int8_t, 256> HexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['A' + i] = values['a' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return values;
+}();
 
 // Exactly four hexadecimal digits: no sign, prefix or blank.
 std::optional<std::uint32_t> ProductID(std::string_view sectionName) {
     if (sectionName.size() != 4) return std::nullopt;
     std::uint32_t pid = 0;
     for (char c : sectionName) {
-        const int digit = HexDigitValue(c);
+        const int digit = HexDigitValues[static_cast<unsigned char>(c)];
         if (digit < 0) return std::nullopt;
         pid = pid * 16 + static_cast<std::uint32_t>(digit);
     }
@@ -30,55 +36,54 @@ std::optional<std::uint32_t> ProductID(std::string_view sectionName) {
 }
 
 // Takes the product sections' entries as the reader lets the sections and keys
-// through, keeping no more than the section in hand.
+// through, keeping nothing but the product ID of the section in hand.
 class ProductSections final : public IniHandler {
   public:
     explicit ProductSections(TProductCatalogue& catalogue) : catalogue_(catalogue) {}
 
-    void Section(std::string_view name) override {
-        Close();
-        pid_ = ProductID(name);
-        nomSeen_ = false;
-    }
+    void Section(std::string_view name) override { pid_ = ProductID(name); }
     // Of the keys named Nom the first one counts, even with an empty value.
     void Key(std::string_view name, std::string_view value) override {
-        if (!pid_ || nomSeen_ || !EqualNoCase(name, "Nom")) return;
-        nomSeen_ = true;
-        try {
-            name_.assign(value);
-        } catch (...) {
-            pid_.reset();
-        }
-    }
-    // Ends the section in hand.
-    void Close() {
+        if (!pid_ || !EqualNoCase(name, "Nom")) return;
+        const std::uint32_t pid = *pid_;
+        pid_.reset();
+        if (value.empty()) return;
         // Whatever goes wrong in one section, running out of memory included,
         // costs that section only.
         try {
-            if (pid_ && nomSeen_ && !name_.empty()) {
-                catalogue_.push_back(TKnownPIDData{*pid_, name_});
-            }
+            catalogue_.push_back(TKnownPIDData{pid, std::string(value)});
         } catch (...) {
         }
-        pid_.reset();
     }
 
   private:
     TProductCatalogue& catalogue_;
-    std::optional<std::uint32_t> pid_;
-    bool nomSeen_ = false;
-    std::string name_;
+    std::optional<std::uint32_t> pid_;  // until the section's first Nom
 };
+
+// Room for as many entries as a file of `bytes` can give: a product section
+// takes at least 13 bytes ("[0000]", "Nom=x", two line ends), and five
+// characters of the section list, whose limit caps the count. Reserving it
+// spares the catalogue's growth its copies.
+std::size_t MostEntries(std::uintmax_t bytes) {
+    constexpr std::uintmax_t SmallestSection = 13;
+    constexpr std::uintmax_t ListedSections = (IniListLimit - 1) / 5;
+    return static_cast<std::size_t>(std::min(bytes / SmallestSection + 1, ListedSections));
+}
 
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
+    const std::filesystem::path file = folder / CatalogueFileName;
     const std::size_t before = catalogue.size();
     ProductSections sections(catalogue);
     IniParser parser(sections);
     bool read = false;
     try {
-        read = ReadIniFile(folder / CatalogueFileName, parser);
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+        if (!error) catalogue.reserve(before + MostEntries(bytes));
+        read = ReadIniFile(file, parser);
     } catch (...) {
         // A failure of the reader itself ends the load without an entry.
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
@@ -87,7 +92,5 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
     if (!read) {
         // A file that cannot be read to its end gives no entry.
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-        return;
     }
-    sections.Close();
 }

@@ -4,21 +4,27 @@
 #include "IniParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t ChunkSize = std::size_t{1} << 16;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-unsigned char Fold(char c) {
+// Space, TAB, VT and FF, by one test of a bit.
+bool IsBlank(char c) {
+    constexpr std::uint64_t Blanks = std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' |
+                                     std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f';
     const auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+    return u <= ' ' && (Blanks >> u & 1) != 0;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
@@ -39,28 +45,100 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
     }
 }
 
-// The first LF or CR from `p` on, or `end`. Eight bytes at a time while none
-// is among them: most lines of a catalogue are longer than that.
-const char* FindLineEnd(const char* p, const char* const end) {
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Highs = 0x8080808080808080u;
-    const auto hasZeroByte = [](std::uint64_t v) { return ((v - Ones) & ~v & Highs) != 0; };
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (hasZeroByte(word ^ (Ones * '\n')) || hasZeroByte(word ^ (Ones * '\r'))) break;
-        p += 8;
+// The line ends (LF or CR) of one piece in turn, found a block of bytes at a
+// time with a mask of the line ends and NULs in it, so that short lines cost
+// no more than long ones.
+class LineEnds {
+  public:
+    LineEnds(const char* begin, const char* end) : block_(begin), end_(end) { Load(); }
+
+    // The next line end, or the piece's end; `nul` tells whether a NUL stands
+    // between the previous line end and it.
+    const char* Next(bool& nul) {
+        while (stops_ == 0) {
+            afterNul_ |= nuls_ != 0;
+            if (end_ - block_ <= Width) return end_;
+            block_ += Width;
+            Load();
+        }
+        const int at = std::countr_zero(stops_);
+        const Mask upTo = Mask{2} << at;  // the bits at and below the line end, less one
+        nul = afterNul_ || (nuls_ & ((upTo >> 1) - 1)) != 0;
+        afterNul_ = false;
+        stops_ &= stops_ - 1;
+        nuls_ &= ~(upTo - 1);
+        return block_ + at;
     }
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    return p;
+
+  private:
+#if defined(__SSE2__)
+    using Mask = std::uint32_t;
+    static constexpr std::ptrdiff_t Width = 16;
+#else
+    using Mask = std::uint64_t;
+    static constexpr std::ptrdiff_t Width = 8;
+#endif
+
+    void Load() {
+        stops_ = nuls_ = 0;
+        if (end_ - block_ >= Width) {
+#if defined(__SSE2__)
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_));
+            stops_ = static_cast<Mask>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
+            nuls_ =
+                static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            return;
+#else
+            if constexpr (std::endian::native == std::endian::little) {
+                // High bit of each zero byte, exactly: no carry crosses a byte.
+                constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7Fu;
+                constexpr std::uint64_t Ones = 0x0101010101010101u;
+                const auto zeroBytes = [](std::uint64_t v) {
+                    return ~(((v & Lows) + Lows) | v | Lows);
+                };
+                // One bit per byte, at the byte's position.
+                const auto packed = [](std::uint64_t highs) {
+                    return ((highs >> 7) * 0x0102040810204080u) >> 56;
+                };
+                std::uint64_t word;
+                std::memcpy(&word, block_, sizeof word);
+                stops_ = packed(zeroBytes(word ^ (Ones * '\n')) | zeroBytes(word ^ (Ones * '\r')));
+                nuls_ = packed(zeroBytes(word));
+                return;
+            }
+#endif
+        }
+        const std::ptrdiff_t size = std::min(end_ - block_, Width);
+        for (std::ptrdiff_t i = 0; i < size; ++i) {
+            const char c = block_[i];
+            if (c == '\n' || c == '\r') stops_ |= Mask{1} << i;
+            if (c == '\0') nuls_ |= Mask{1} << i;
+        }
+    }
+
+    const char* block_;
+    const char* const end_;
+    Mask stops_ = 0;
+    Mask nuls_ = 0;
+    bool afterNul_ = false;  // a NUL stood in an earlier block of the line in hand
+};
+
+// The text from `begin` to `end` as a name, key or value: cut at a NUL when
+// `nul` says one may stand in it, blanks trimmed from both ends.
+std::string_view FieldText(const char* begin, const char* end, bool nul) {
+    if (nul) {
+        if (const void* at = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin))) {
+            end = static_cast<const char*>(at);
+        }
+    }
+    while (begin != end && IsBlank(*begin)) ++begin;
+    while (end != begin && IsBlank(end[-1])) --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Fold(x) == Fold(y); });
-}
 
 void IniParser::Field::Feed(const char* text, std::size_t size) {
     if (cut_) return;
@@ -177,15 +255,47 @@ void IniParser::Finish() {
 void IniParser::FeedText(const char* text, std::size_t size) {
     const char* p = text;
     const char* const end = text + size;
+    LineEnds lineEnds(text, end);
     // CR LF needs no pairing: the empty line between the two is ignored like
     // any blank line.
-    while (p < end && !full_) {
-        const char* const lineEnd = FindLineEnd(p, end);
-        if (lineEnd != p) FeedLine(p, static_cast<std::size_t>(lineEnd - p));
-        if (lineEnd == end) return;  // the line goes on in the next piece
-        EndLine();
+    while (!full_) {
+        bool nul = false;
+        const char* const lineEnd = lineEnds.Next(nul);
+        if (lineEnd == end) {
+            // The line goes on in the next piece: only its bounded fields are kept.
+            if (p != end) FeedLine(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+        if (line_ == Line::Fresh) {
+            // A whole line in this piece, so most lines, is parsed where it stands.
+            TakeLine(p, lineEnd, nul);
+        } else {
+            if (lineEnd != p) FeedLine(p, static_cast<std::size_t>(lineEnd - p));
+            EndLine();
+        }
         p = lineEnd + 1;
     }
+}
+
+void IniParser::TakeLine(const char* text, const char* const end, bool nul) {
+    while (text != end && IsBlank(*text)) ++text;
+    if (text == end || *text == ';') return;
+    if (*text == '[') {
+        const char* close = end;
+        while (close != text + 1 && close[-1] != ']') --close;
+        if (close != text + 1) {
+            const std::string_view name = FieldText(text + 1, close - 1, nul);
+            OpenSection(name, name.size());
+            return;
+        }
+        // Without a "]" it is no header, and then perhaps a key line.
+    }
+    if (!inSection_ || !keysOpen_) return;
+    const char* const equals = std::find(text, end, '=');
+    if (equals == end) return;
+    const std::string_view key = FieldText(text, equals, nul);
+    const std::string_view value = FieldText(equals + 1, end, nul);
+    TakeKey(key, key.size(), value, value.size(), value.empty() ? '\0' : value.back());
 }
 
 void IniParser::FeedLine(const char* text, std::size_t size) {
@@ -257,36 +367,45 @@ void IniParser::FeedKey(const char* text, std::size_t size) {
     value_.Feed(text, size);
 }
 
+void IniParser::OpenSection(std::string_view kept, std::size_t length) {
+    if (length == 0) {
+        inSection_ = false;
+    } else if (sectionsUsed_ + length + 1 > IniListLimit) {
+        inSection_ = false;
+        full_ = true;
+    } else {
+        sectionsUsed_ += length + 1;
+        inSection_ = true;
+        keysOpen_ = true;
+        keysUsed_ = 1;
+        handler_.Section(kept.substr(0, length));
+    }
+}
+
+void IniParser::TakeKey(std::string_view key, std::size_t keyLength, std::string_view value,
+                        std::size_t valueLength, char lastNonBlank) {
+    if (keyLength == 0) return;
+    if (keysUsed_ + keyLength + 1 > IniListLimit) {
+        keysOpen_ = false;
+        return;
+    }
+    keysUsed_ += keyLength + 1;
+    std::size_t start = 0;
+    if (valueLength >= 2 && (value[0] == '"' || value[0] == '\'') && lastNonBlank == value[0]) {
+        start = 1;
+        valueLength -= 2;
+    }
+    handler_.Key(key.substr(0, keyLength),
+                 value.substr(start, std::min(valueLength, IniValueLimit)));
+}
+
 void IniParser::EndLine() {
     if (line_ == Line::Header && bracketSeen_) {
-        if (nameLength_ == 0) {
-            inSection_ = false;
-        } else if (sectionsUsed_ + nameLength_ + 1 > IniListLimit) {
-            inSection_ = false;
-            full_ = true;
-        } else {
-            sectionsUsed_ += nameLength_ + 1;
-            inSection_ = true;
-            keysOpen_ = true;
-            keysUsed_ = 1;
-            handler_.Section(name_.Prefix(nameLength_));
-        }
-    } else if ((line_ == Line::Key || keyToo_) && equalsSeen_ && key_.TrimmedLength() != 0) {
-        const std::size_t length = key_.TrimmedLength();
-        if (keysUsed_ + length + 1 > IniListLimit) {
-            keysOpen_ = false;
-        } else {
-            keysUsed_ += length + 1;
-            std::size_t start = 0, valueLength = value_.TrimmedLength();
-            const std::string_view value = value_.Prefix(valueLength);
-            if (valueLength >= 2 && (value[0] == '"' || value[0] == '\'') &&
-                value_.LastNonBlank() == value[0]) {
-                start = 1;
-                valueLength -= 2;
-            }
-            handler_.Key(key_.Prefix(length),
-                         value.substr(start, std::min(valueLength, IniValueLimit)));
-        }
+        OpenSection(name_.Prefix(nameLength_), nameLength_);
+    } else if ((line_ == Line::Key || keyToo_) && equalsSeen_) {
+        const std::size_t valueLength = value_.TrimmedLength();
+        TakeKey(key_.Prefix(key_.TrimmedLength()), key_.TrimmedLength(), value_.Prefix(valueLength),
+                valueLength, value_.LastNonBlank());
     }
     if (line_ == Line::Fresh) return;
     if (line_ == Line::Header) {

@@ -69,11 +69,19 @@ class IniParser {
     bool TellEncoding(bool last);
     void Decode(const char* bytes, std::size_t size);
     void FeedText(const char* text, std::size_t size);
-    // Parts of one line, without its line end.
+    // One whole line, without its line end; `nul` when a NUL may stand in it.
+    void TakeLine(const char* text, const char* end, bool nul);
+    // Parts of a line that spans pieces, without its line end.
     void FeedLine(const char* text, std::size_t size);
     void FeedHeader(const char* text, std::size_t size);
     void FeedKey(const char* text, std::size_t size);
     void EndLine();
+    // A header's name, as far as kept, and its whole trimmed length.
+    void OpenSection(std::string_view kept, std::size_t length);
+    // A key line's key and value, each as far as kept with its whole trimmed
+    // length; the value's last non-blank character decides its quotes.
+    void TakeKey(std::string_view key, std::size_t keyLength, std::string_view value,
+                 std::size_t valueLength, char lastNonBlank);
 
     IniHandler& handler_;
     bool full_ = false;  // a section name did not fit: nothing later can be listed
@@ -107,4 +115,13 @@ class IniParser {
 bool ReadIniFile(const std::filesystem::path& file, IniParser& parser);
 
 // True when `a` and `b` are equal with ASCII letters compared without regard to case.
-bool EqualNoCase(std::string_view a, std::string_view b);
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}

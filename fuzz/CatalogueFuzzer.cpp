@@ -1,16 +1,20 @@
 // Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, checking
-// what every loaded catalogue must satisfy.
+// what every loaded catalogue must satisfy, and the reader's pass over the same
+// bytes, which must not depend on how the bytes are split into pieces.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CatalogueLoader.h"
 #include "FuzzCheck.h"
+#include "IniParser.h"
 
 namespace {
 
@@ -85,6 +89,36 @@ std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
     return headers;
 }
 
+// Everything the reader hands on, in order, with a mark between the fields.
+class Recorder final : public IniHandler {
+  public:
+    std::string Got;
+    void Section(std::string_view name) override {
+        Got += '[';
+        Got += name;
+        Got += '\n';
+    }
+    void Key(std::string_view name, std::string_view value) override {
+        Got += name;
+        Got += '\n';
+        Got += value;
+        Got += '\n';
+    }
+};
+
+// What the reader hands on for `bytes` fed in pieces of `size` bytes, the
+// first one `first` bytes long.
+std::string Parse(std::string_view bytes, std::size_t first, std::size_t size) {
+    Recorder recorder;
+    IniParser parser(recorder);
+    for (std::size_t piece = first; !bytes.empty(); piece = size) {
+        parser.Feed(bytes.substr(0, piece));
+        bytes.remove_prefix(std::min(piece, bytes.size()));
+    }
+    parser.Finish();
+    return recorder.Got;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -113,6 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!utf16) FUZZ_CHECK(bytes.find(entry.Name) != std::string_view::npos);
         // Each entry comes from a section of its own named by four hexadecimal digits.
         FUZZ_CHECK(headers[entry.PID]-- > 0);
+    }
+
+    // Lines whole in one piece and lines split over pieces take different
+    // paths through the reader; both must give the same.
+    const std::string whole = Parse(bytes, bytes.size() + 1, 1);
+    FUZZ_CHECK(Parse(bytes, 1, 1) == whole);
+    if (!bytes.empty()) {
+        const std::size_t split = data[0] % bytes.size() + 1;
+        FUZZ_CHECK(Parse(bytes, split, 7) == whole);
     }
     return 0;
 }
