@@ -1,22 +1,30 @@
 #!/usr/bin/python3
-"""Start-up benchmark: the real program under Xvfb on the stand-in library.
+"""Start-up benchmark: the program, its look-alike floor and usbview under Xvfb.
 
-For each case, over several runs taken in turn, measures the time from
-starting the process until the X server maps its window (seen as a MapNotify
-on the root window, by caption), for cases with devices also until the first
-idle step (the call log gains its GenericVendorRead line), and the process's
-peak resident memory (VmHWM) at each of those moments. Prints medians, ratios
-against the program with no device and no catalogue and against a bare Qt
-window (and one with a single captioned button, the least that shows text),
-times the stand-in library alone on the calls of the delayed case, and checks
-every call log against the calls the program must make.
+Per case and round it takes, from the moment the process is started: mapped
+(the MapNotify of the process's top-level window), painted (the last damage
+report of the first burst of drawing after the map, through the X DAMAGE
+extension), the CPU time of all the process's threads at both moments (from
+/proc/PID/task/*/schedstat), and the peak memory (VmHWM) after painting.
+Command-line cases (tarnwick-list, /bin/true) take the time to their exit.
 
-    bench/startup.py [--build build] [--runs 15]
+One X connection is held for the whole run, one round is run first and not
+recorded, the cases of each round are taken in a shuffled order, and every
+comparison is the median of its per-round ratios. The compared cases run
+without the stand-in library's call log; logged twins of the same runs check
+the calls. The bounds are printed with the figures, and the exit status is 1
+when one does not hold or a call log is wrong.
+
+usbview is run on 32 devices of a generated USB tree that a private mount
+namespace lays over /sys/bus; the script re-runs itself in that namespace.
+
+    bench/startup.py [--build build] [--rounds 150] [--extras]
 """
 
 import argparse
 import json
 import os
+import random
 import select
 import shutil
 import signal
@@ -27,12 +35,13 @@ import tempfile
 import time
 
 from Xlib import X, display
+from Xlib.ext import damage
 
-CAPTION = "OSTREL Read Device SerialNumbers"
 CATALOGUE = "Tarnwick PID.ini"
 DELAY_MS = 2
 TIMEOUT_S = 20.0
-POLL_S = 0.0005
+QUIET_S = 0.08  # no damage for this long ends the first burst
+NAMESPACE_MARK = "TARNWICK_STARTUP_NAMESPACE"
 
 
 def big_catalogue(sections=3000):
@@ -46,26 +55,77 @@ def big_catalogue(sections=3000):
     return "\n".join(lines) + "\n", pids
 
 
+def write_fake_usb_tree(root, devices):
+    """A sysfs-like /sys/bus/usb/devices with one root hub and `devices` devices
+    below it, each with one interface: what usbview walks."""
+    def attributes(path, values):
+        os.makedirs(path, exist_ok=True)
+        for name, value in values.items():
+            with open(os.path.join(path, name), "w") as file:
+                file.write(f"{value}\n")
+
+    def device(path, number, vendor, product, name, children, serial, device_class):
+        attributes(path, dict(
+            busnum=1, devnum=number, idVendor=f"{vendor:04x}", idProduct=f"{product:04x}",
+            speed=480, maxchild=children, version=" 2.00", bDeviceClass=device_class,
+            bDeviceSubClass="00", bDeviceProtocol="00", bMaxPacketSize0=64, bNumConfigurations=1,
+            bNumInterfaces=" 1", bConfigurationValue=1, bmAttributes="80", bMaxPower="100mA",
+            bcdDevice="0100", manufacturer="Tarnwick bench", product=name, serial=serial))
+
+    hub = os.path.join(root, "usb", "devices", "usb1")
+    device(hub, 1, 0x1D6B, 0x0002, "EHCI Host Controller", devices, "0000:00:1d.0", "09")
+    for i in range(devices):
+        path = os.path.join(hub, f"1-{i + 1}")
+        device(path, i + 2, 0x1234, 0x1000 + 7 * i, f"Product {0x1000 + 7 * i:04X}", 0,
+               f"{0x1000000 + i:X}", "00")
+        attributes(os.path.join(path, f"1-{i + 1}:1.0"), dict(
+            bInterfaceNumber="00", bAlternateSetting=" 0", bNumEndpoints="02",
+            bInterfaceClass="ff", bInterfaceSubClass="00", bInterfaceProtocol="00"))
+
+
+def lay_fake_usb_tree(work):
+    """In this process's private mount namespace: /sys/bus becomes a folder of
+    the generated USB tree, with every real /sys/bus entry bound back into it
+    through a descriptor of the real folder, so that no path under `work`
+    ever leads into the real /sys."""
+    fake = os.path.join(work, "sys-bus")
+    write_fake_usb_tree(fake, 32)
+    real = os.open("/sys/bus", os.O_RDONLY | os.O_DIRECTORY)
+    entries = [name for name in os.listdir(real) if name != "usb"]
+    for name in entries:
+        os.makedirs(os.path.join(fake, name), exist_ok=True)
+    subprocess.run(["mount", "--bind", fake, "/sys/bus"], check=True)
+    for name in entries:
+        subprocess.run(["mount", "--bind", f"/proc/{os.getpid()}/fd/{real}/{name}",
+                        os.path.join("/sys/bus", name)], check=True)
+    os.close(real)
+
+
+def remove_work(work):
+    """Removes the temporary folder, unless something is still mounted in it."""
+    if os.environ.get(NAMESPACE_MARK) == "1":
+        subprocess.run(["umount", "-R", "-l", "/sys/bus"], stderr=subprocess.DEVNULL)
+    for folder, names, _ in os.walk(work):
+        if any(os.path.ismount(os.path.join(folder, name)) for name in names):
+            print(f"left {work} in place: a mount is still in it")
+            return
+    shutil.rmtree(work, ignore_errors=True)
+
+
 class Case:
-    def __init__(self, name, command, devices=None, named=(), delay_ms=None):
+    def __init__(self, name, command, kind="window", devices=None, named=(), delay_ms=None,
+                 log=False, scan_only=False, compared=True):
         self.name = name
         self.command = command
-        self.devices = devices  # [(slot, pid, serial)]; None for the bare windows
+        self.kind = kind  # "window" or "exit"
+        self.devices = devices  # [(slot, pid, serial)] for the stand-in library, or None
         self.named = set(named)  # slots that the catalogue names
         self.delay_ms = delay_ms
-        self.reset()
-
-    def reset(self):
-        self.mapped = []
-        self.idle = []
-        self.hwm_mapped = []
-        self.hwm_idle = []
-        self.calls = []  # call count of each run
+        self.log = log
+        self.scan_only = scan_only  # tarnwick-list: the scan's calls, no idle read
+        self.compared = compared
+        self.rounds = []  # one dict of figures per recorded round
         self.log_problems = []
-
-    @property
-    def expects_idle(self):
-        return bool(self.devices)
 
     def expected_calls(self):
         mask = 0
@@ -75,28 +135,45 @@ class Case:
         for slot, _, serial in sorted(self.devices):
             calls.append(f"QueryDeviceInfo {slot} -")
             if slot in self.named:
-                status = 1 if serial == "fail" else 0
-                calls.append(f"GetDeviceSerialNumber {slot} -> {status}")
-        if self.devices:
-            first = min(slot for slot, _, _ in self.devices)
-            calls.append(f"GenericVendorRead {first} A2 7 0 1")
+                calls.append(f"GetDeviceSerialNumber {slot} -> {1 if serial == 'fail' else 0}")
+        if self.devices and not self.scan_only:
+            calls.append(f"GenericVendorRead {min(s for s, _, _ in self.devices)} A2 7 0 1")
         return calls
 
+    def figure(self, key):
+        return [r[key] for r in self.rounds if r.get(key) is not None]
 
-def copy_program(bin_dir, folder, catalogue_text):
+
+def copy_program(bin_dir, folder, catalogue_text, extra=()):
     os.makedirs(folder)
-    for name in ("Tarnwick", "libOSTREL.so"):
-        shutil.copy2(os.path.join(bin_dir, name), folder)
+    for path in [os.path.join(bin_dir, "Tarnwick"), os.path.join(bin_dir, "libOSTREL.so"), *extra]:
+        if os.path.exists(path):
+            shutil.copy2(path, folder)
     if catalogue_text is not None:
         with open(os.path.join(folder, CATALOGUE), "w", newline="\n") as file:
             file.write(catalogue_text)
-    return os.path.join(folder, "Tarnwick")
+    return folder
 
 
 def write_devices(path, devices):
     with open(path, "w") as file:
         for slot, pid, serial in devices:
             file.write(f"{slot} {pid:X} {serial}\n")
+
+
+def cpu_ns(pid):
+    """CPU time of all threads of `pid` so far."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as file:
+                    total += int(file.read().split()[0])
+            except OSError:
+                pass  # the thread ended meanwhile
+    except OSError:
+        return None
+    return total
 
 
 def vm_hwm_kib(pid):
@@ -126,60 +203,88 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
-def caption_of(x, window):
+def window_pid(x, window):
     try:
-        name = window.get_full_property(x.intern_atom("_NET_WM_NAME"), 0)
-        if name is not None:
-            value = name.value
-            return value.decode("utf-8", "replace") if isinstance(value, bytes) else str(value)
-        return window.get_wm_name()
+        prop = window.get_full_property(x.intern_atom("_NET_WM_PID"), X.AnyPropertyType)
+        return prop.value[0] if prop is not None and len(prop.value) else None
     except Exception:  # the window may be gone already
         return None
 
 
-def run_once(case, x, env, work):
+def prepare_env(case, env, work):
+    run_env = dict(env)
     log = os.path.join(work, "calls.log")
     if os.path.exists(log):
         os.remove(log)
-    run_env = dict(env)
-    run_env["OSTREL_SIM_LOG"] = log
+    if case.log:
+        run_env["OSTREL_SIM_LOG"] = log
     if case.devices is not None:
         devices = os.path.join(work, f"devices-{id(case)}")
-        write_devices(devices, case.devices)
+        if not os.path.exists(devices):
+            write_devices(devices, case.devices)
         run_env["OSTREL_SIM_DEVICES"] = devices
     if case.delay_ms is not None:
         run_env["OSTREL_SIM_DELAY_MS"] = str(case.delay_ms)
+    return run_env, log
+
+
+def check_log(case, log):
+    if not case.log:
+        return
+    calls = []
+    if os.path.exists(log):
+        with open(log) as file:
+            calls = file.read().splitlines()
+    if calls != case.expected_calls():
+        case.log_problems.append(calls)
+
+
+def run_window(case, x, env, work):
+    run_env, log = prepare_env(case, env, work)
     x.sync()
     while x.pending_events():
         x.next_event()
-
-    stderr = open(os.path.join(work, "stderr.txt"), "w")
-    start = time.perf_counter()
-    process = subprocess.Popen(case.command, env=run_env, cwd=work,
-                               stdout=subprocess.DEVNULL, stderr=stderr)
-    mapped = idle = None
-    hwm_mapped = hwm_idle = None
+    stderr_path = os.path.join(work, "stderr.txt")
+    with open(stderr_path, "w") as stderr:
+        start = time.perf_counter()
+        process = subprocess.Popen(case.command, env=run_env, cwd=work,
+                                   stdout=subprocess.DEVNULL, stderr=stderr)
+    result = dict(mapped=None, painted=None, cpu_mapped=None, cpu_painted=None, hwm=None,
+                  idle=None)
+    windows = set()
+    top = None
+    last_damage = None
     try:
         while time.perf_counter() - start < TIMEOUT_S:
-            select.select([x.fileno()], [], [], POLL_S)
+            select.select([x.fileno()], [], [], 0.002)
             while x.pending_events():
                 event = x.next_event()
-                if event.type == X.MapNotify and mapped is None:
-                    now = time.perf_counter() - start
-                    if caption_of(x, event.window) == CAPTION:
-                        mapped = now
-                        hwm_mapped = vm_hwm_kib(process.pid)
-            if case.expects_idle and idle is None and os.path.exists(log):
+                now = time.perf_counter()
+                if event.type == X.CreateNotify and not event.override:
+                    # Damage is tracked from the window's creation, before it can draw.
+                    event.window.damage_create(damage.DamageReportRawRectangles)
+                    windows.add(event.window.id)
+                elif (event.type == X.MapNotify and top is None and not event.override
+                      and event.window.id in windows
+                      and window_pid(x, event.window) == process.pid):
+                    top = event.window.id
+                    result["mapped"] = now - start
+                    result["cpu_mapped"] = cpu_ns(process.pid)
+                elif (event.type == x.extension_event.DamageNotify and top is not None
+                      and event.drawable.id == top):
+                    last_damage = now
+                    result["painted"] = now - start
+                    result["cpu_painted"] = cpu_ns(process.pid)
+            if case.log and result["idle"] is None and os.path.exists(log):
                 with open(log) as file:
                     if "GenericVendorRead" in file.read():
-                        idle = time.perf_counter() - start
-                        hwm_idle = vm_hwm_kib(process.pid)
-            if mapped is not None and (idle is not None or not case.expects_idle):
-                break
+                        result["idle"] = time.perf_counter() - start
+            if last_damage is not None and time.perf_counter() - last_damage >= QUIET_S:
+                if not case.log or result["idle"] is not None or not case.devices:
+                    break
             if process.poll() is not None:
                 break
-        if case.devices is not None:
-            time.sleep(0.3)  # any call after the idle step would land in the log by now
+        result["hwm"] = vm_hwm_kib(process.pid)
     finally:
         process.send_signal(signal.SIGTERM)
         try:
@@ -187,26 +292,24 @@ def run_once(case, x, env, work):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-        stderr.close()
+    if result["mapped"] is None or result["painted"] is None:
+        with open(stderr_path) as file:
+            raise SystemExit(f"{case.name}: no window painted within {TIMEOUT_S} s\n" + file.read())
+    check_log(case, log)
+    return result
 
-    if mapped is None or (case.expects_idle and idle is None):
-        with open(os.path.join(work, "stderr.txt")) as file:
-            raise SystemExit(f"{case.name}: no window or no idle step within {TIMEOUT_S} s\n"
-                             + file.read())
-    case.mapped.append(mapped)
-    case.hwm_mapped.append(hwm_mapped)
-    if case.expects_idle:
-        case.idle.append(idle)
-        case.hwm_idle.append(hwm_idle)
-    if case.devices is not None:
-        calls = []
-        if os.path.exists(log):
-            with open(log) as file:
-                calls = file.read().splitlines()
-        case.calls.append(len(calls))
-        expected = case.expected_calls()
-        if calls != expected:
-            case.log_problems.append((calls, expected))
+
+def run_exit(case, env, work):
+    run_env, log = prepare_env(case, env, work)
+    start = time.perf_counter()
+    completed = subprocess.run(case.command, env=run_env, cwd=work, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if completed.returncode != 0:
+        raise SystemExit(f"{case.name}: exit status {completed.returncode}\n"
+                         + completed.stderr.decode(errors="replace"))
+    check_log(case, log)
+    return dict(wall=elapsed)
 
 
 LIBRARY_TIMING = r"""
@@ -216,8 +319,7 @@ u32, u64 = ctypes.c_uint32, ctypes.c_uint64
 times = []
 for _ in range(int(sys.argv[3])):
     start = time.perf_counter()
-    for call in json.loads(sys.argv[2]):
-        name, index = call[0], call[1]
+    for name, index in json.loads(sys.argv[2]):
         if name == "GetDevices":
             library.GetDevices()
         elif name == "QueryDeviceInfo":
@@ -234,26 +336,33 @@ print(json.dumps(times))
 
 def library_time(case, library, env, work, repeats):
     """Median time that the stand-in library alone takes for the case's calls,
-    made from a small process of their own with the case's settings."""
-    calls = [[line.split()[0], int(line.split()[1]) if line.split()[1].isdigit() else -1]
-             for line in case.expected_calls()]
-    devices = os.path.join(work, "devices-library")
-    write_devices(devices, case.devices)
-    run_env = dict(env, OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=os.path.join(work, "lib.log"))
-    if case.delay_ms is not None:
-        run_env["OSTREL_SIM_DELAY_MS"] = str(case.delay_ms)
+    made from a small process of its own with the case's settings, no log."""
+    calls = [[line.split()[0], int(line.split()[1]) if len(line.split()) > 1
+              and line.split()[1].isdigit() else -1] for line in case.expected_calls()]
+    run_env, _ = prepare_env(case, env, work)
+    run_env.pop("OSTREL_SIM_LOG", None)
     output = subprocess.run([sys.executable, "-c", LIBRARY_TIMING, library, json.dumps(calls),
                              str(repeats)], env=run_env, check=True, capture_output=True,
                             text=True).stdout
     return statistics.median(json.loads(output)), len(calls)
 
 
-def ms(seconds):
-    return f"{seconds * 1000:8.1f}"
+def median_ratio(a, b, key_a, key_b=None):
+    """Median over the rounds of a's figure divided by b's."""
+    key_b = key_b or key_a
+    ratios = [ra[key_a] / rb[key_b] for ra, rb in zip(a.rounds, b.rounds)
+              if ra.get(key_a) is not None and rb.get(key_b)]
+    return statistics.median(ratios)
 
 
-def mib(kib):
-    return f"{kib / 1024:7.1f}"
+def median_difference(a, b, key_a, key_b=None):
+    key_b = key_b or key_a
+    return statistics.median([ra[key_a] - rb[key_b] for ra, rb in zip(a.rounds, b.rounds)
+                              if ra.get(key_a) is not None and rb.get(key_b) is not None])
+
+
+def load_average():
+    return " ".join(f"{value:.2f}" for value in os.getloadavg())
 
 
 def main():
@@ -261,31 +370,56 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--build", default=os.path.join(here, "..", "build"),
                         help="build folder (default: build/)")
-    parser.add_argument("--runs", type=int, default=15, help="runs of each case (default 15)")
+    parser.add_argument("--rounds", type=int, default=150, help="recorded rounds (default 150)")
+    parser.add_argument("--extras", action="store_true",
+                        help="also run the look-alike with each of the program's extras")
+    parser.add_argument("--seed", type=int, default=1, help="seed of the shuffled case order")
     args = parser.parse_args()
+
+    usbview = shutil.which("usbview")
+    if usbview and os.environ.get(NAMESPACE_MARK) is None:
+        # Re-run in a private mount namespace, where the fake USB tree can be
+        # laid over /sys/bus without touching the real one.
+        command = ["unshare", "--mount", "--propagation", "private"]
+        if os.geteuid() != 0:
+            command.append("--map-root-user")
+        if shutil.which("unshare") and subprocess.run(command + ["true"]).returncode == 0:
+            env = dict(os.environ, **{NAMESPACE_MARK: "1"})
+            return subprocess.run(command + [sys.executable, os.path.abspath(__file__)]
+                                  + sys.argv[1:], env=env).returncode
+        print("no private mount namespace: usbview is left out")
+        usbview = None
+
     build = os.path.abspath(args.build)
     bin_dir = os.path.join(build, "bin")
-    bare = os.path.join(build, "bench", "tarnwick_bare_window")
-    for path in (os.path.join(bin_dir, "Tarnwick"), os.path.join(bin_dir, "libOSTREL.so"), bare):
+    look_alike = os.path.join(build, "bench", "tarnwick_look_alike")
+    tarnwick_list = os.path.join(bin_dir, "tarnwick-list")
+    for path in (os.path.join(bin_dir, "Tarnwick"), os.path.join(bin_dir, "libOSTREL.so"),
+                 look_alike):
         if not os.path.exists(path):
             raise SystemExit(f"missing {path}: build first")
 
     work = tempfile.mkdtemp(prefix="tarnwick-startup-")
     server = None
     try:
+        if usbview and os.environ.get(NAMESPACE_MARK) == "1":
+            try:
+                lay_fake_usb_tree(work)
+            except (subprocess.CalledProcessError, OSError) as error:
+                print(f"the fake USB tree could not be laid over /sys/bus ({error}): "
+                      "usbview is left out")
+                usbview = None
         text, pids = big_catalogue()
-        big = copy_program(bin_dir, os.path.join(work, "big"), text)
+        big = copy_program(bin_dir, os.path.join(work, "big"), text,
+                           [tarnwick_list, look_alike])
         empty = copy_program(bin_dir, os.path.join(work, "empty"), None)
 
-        # The sample catalogue names 8002, 2A10 and 8001.
-        sample = [(0, 0x8002, "1F2A3B4C5D"), (4, 0x2A10, "4"), (17, 0x8001, "FEDCBA9876543210")]
         # 32 devices: products from the start of the catalogue, so that each
         # search from the last entry walks nearly all of it; one blank device,
         # one that no entry names, one whose serial number cannot be read.
         many = []
         for slot in range(32):
-            pid = pids[slot]
-            serial = f"{0x1000000 + slot:X}"
+            pid, serial = pids[slot], f"{0x1000000 + slot:X}"
             if slot == 5:
                 pid = 0x8613
             elif slot == 9:
@@ -294,115 +428,177 @@ def main():
                 serial = "fail"
             many.append((slot, pid, serial))
         named = [slot for slot, _, _ in many if slot not in (5, 9)]
+        program = os.path.join(big, "Tarnwick")
+        nothing = os.path.join(empty, "Tarnwick")
 
-        # Taken in this order in every round: the program with data just
-        # before the same program without, the bare windows side by side.
-        cases = [
-            Case("3 devices, sample catalogue", [os.path.join(bin_dir, "Tarnwick")], sample,
-                 named=[0, 4, 17]),
-            Case(f"32 devices, 3,000 sections, {DELAY_MS} ms per call", [big], many,
-                 named=named, delay_ms=DELAY_MS),
-            Case("32 devices, 3,000 sections", [big], many, named=named),
-            Case("no device, no catalogue", [empty], []),
-            Case("bare Qt window", [bare]),
-            Case("bare Qt window with one button", [bare, "--button"]),
-        ]
-        three, delayed, large, nothing, window, button = cases
+        tarnwick = Case("Tarnwick, 32 devices, 3,000 sections", [program], devices=many,
+                        named=named)
+        no_data = Case("Tarnwick, no device, no catalogue", [nothing], devices=[])
+        floor = Case("look-alike floor", [look_alike])
+        delayed = Case(f"Tarnwick, 32 devices, 3,000 sections, {DELAY_MS} ms a call", [program],
+                       devices=many, named=named, delay_ms=DELAY_MS)
+        cases = [tarnwick, no_data, floor, delayed]
+        viewer = None
+        if usbview:
+            viewer = Case("usbview, 32 devices", [usbview])
+            cases.append(viewer)
+        twins = [Case(c.name + ", call log", c.command, devices=c.devices, named=c.named,
+                      delay_ms=c.delay_ms, log=True, compared=False)
+                 for c in (tarnwick, no_data, delayed)]
+        cases += twins
+        lister = true = None
+        if os.path.exists(tarnwick_list):
+            lister = Case("tarnwick-list, 32 devices, 3,000 sections",
+                          [os.path.join(big, "tarnwick-list")], kind="exit", devices=many,
+                          named=named, scan_only=True)
+            true = Case("/bin/true", ["/bin/true"], kind="exit")
+            cases += [lister, true,
+                      Case(lister.name + ", call log", lister.command, kind="exit", devices=many,
+                           named=named, scan_only=True, log=True, compared=False)]
+        extras = []
+        if args.extras:
+            copied = os.path.join(big, "tarnwick_look_alike")
+            for option in ("--library", "--catalogue", "--scan", "--busy", "--panel",
+                           "--idle-read"):
+                extras.append(Case(f"look-alike {option}", [copied, option], devices=many,
+                                   named=named, compared=False))
+            extras.append(Case("look-alike, all six", [copied, "--library", "--catalogue",
+                                                       "--scan", "--busy", "--panel",
+                                                       "--idle-read"],
+                               devices=many, named=named, compared=False))
+            cases += extras
 
         server, name = start_xvfb()
         env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("OSTREL_SIM_", "QT_", "WAYLAND_"))}
+               if not key.startswith(("OSTREL_SIM_", "QT_", "WAYLAND_", NAMESPACE_MARK))}
         # No session bus: without one, each start would also try to launch one.
         env.update(DISPLAY=name, QT_QPA_PLATFORM="xcb",
                    DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-bench-bus")
-        x = display.Display(name)
+        x = display.Display(name)  # held to the end: a server without clients resets
+        # A window may be gone before its damage is asked for; that is no fault.
+        x.set_error_handler(lambda error, request: None)
+        if not x.has_extension("DAMAGE"):
+            raise SystemExit("the X server has no DAMAGE extension")
+        x.damage_query_version()
         x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
         x.sync()
 
-        # One run of each case first, to warm the page cache; not counted.
-        for case in cases:
-            run_once(case, x, env, work)
-            case.reset()
-        for _ in range(args.runs):
-            for case in cases:
-                run_once(case, x, env, work)
-        x.close()
+        load_before = load_average()
+        order = random.Random(args.seed)
+        started = time.time()
+        for round_number in range(args.rounds + 1):
+            shuffled = list(cases)
+            order.shuffle(shuffled)
+            for case in shuffled:
+                if case.kind == "window":
+                    result = run_window(case, x, env, work)
+                else:
+                    result = run_exit(case, env, work)
+                if round_number > 0:  # the first round warms caches and probes, unrecorded
+                    case.rounds.append(result)
+                else:
+                    case.log_problems.clear()
+        elapsed = time.time() - started
+        load_after = load_average()
         library_s, library_calls = library_time(delayed, os.path.join(bin_dir, "libOSTREL.so"),
-                                                env, work, 5)
+                                                env, work, 9)
+        x.close()
     finally:
         if server is not None:
             server.terminate()
             server.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        remove_work(work)
 
     median = statistics.median
-    print(f"Medians of {args.runs} runs, cases taken in turn; load average before: "
-          f"{' '.join(f'{v:.2f}' for v in os.getloadavg())}")
-    print(f"{'case':44} {'mapped ms':>9} {'idle ms':>8} {'VmHWM MiB at mapped':>20} "
-          f"{'at idle':>8}")
+    print(f"{args.rounds} rounds of {len(cases)} cases, shuffled in each round, after one "
+          f"unrecorded round; {elapsed:.0f} s")
+    print(f"load average (1, 5, 15 min): {load_before} before, {load_after} after; "
+          f"{os.cpu_count()} processors")
+    print()
+    print(f"{'case':58} {'mapped':>8} {'painted':>8} {'CPU map':>8} {'CPU pnt':>8} "
+          f"{'VmHWM':>8}")
+    print(f"{'':58} {'ms':>8} {'ms':>8} {'ms':>8} {'ms':>8} {'MiB':>8}")
     for case in cases:
-        idle = ms(median(case.idle)) if case.idle else "       -"
-        hwm_idle = mib(median(case.hwm_idle)) if case.hwm_idle else "      -"
-        print(f"{case.name:44} {ms(median(case.mapped)):>9} {idle:>8} "
-              f"{mib(median(case.hwm_mapped)):>20} {hwm_idle:>8}")
-    print(f"  (mapped: min {ms(min(large.mapped))}, max {ms(max(large.mapped))} ms for "
-          f"'{large.name}'; bare window min {ms(min(window.mapped))}, max "
-          f"{ms(max(window.mapped))} ms)")
+        if case.kind == "exit":
+            print(f"{case.name:58} {median(case.figure('wall')) * 1000:8.2f} (to its exit)")
+            continue
+        print(f"{case.name:58} {median(case.figure('mapped')) * 1000:8.1f} "
+              f"{median(case.figure('painted')) * 1000:8.1f} "
+              f"{median(case.figure('cpu_mapped')) / 1e6:8.1f} "
+              f"{median(case.figure('cpu_painted')) / 1e6:8.1f} "
+              f"{median(case.figure('hwm')) / 1024:8.1f}")
+
+    bounds = []
+
+    def bound(text, value, limit, unit=""):
+        bounds.append((text, value, limit, unit, value <= limit))
+
+    for key, label in (("mapped", "mapped"), ("painted", "painted"), ("cpu_mapped", "CPU at map")):
+        bound(f"{label}: Tarnwick / look-alike floor", median_ratio(tarnwick, floor, key), 1.05)
+    bound("peak memory: Tarnwick - look-alike floor",
+          median_difference(tarnwick, floor, "hwm") / 1024, 1.0, " MiB")
+    if viewer is not None:
+        for key in ("mapped", "painted"):
+            bound(f"{key}: Tarnwick / usbview", median_ratio(tarnwick, viewer, key), 0.5)
+    bound("data cost, painted: Tarnwick / no device, no catalogue",
+          median_ratio(tarnwick, no_data, "painted"), 1.15)
+    bound("data cost, CPU to map: Tarnwick / no device, no catalogue",
+          median_ratio(tarnwick, no_data, "cpu_mapped"), 1.10)
+    spent = [(rd["painted"] - rn["painted"]) / library_s
+             for rd, rn in zip(delayed.rounds, no_data.rounds)]
+    bound(f"{DELAY_MS} ms a call: (painted - no-data program's painted) / library's own time",
+          median(spent), 1.05)
+    if lister is not None:
+        bound("tarnwick-list - /bin/true", median_difference(lister, true, "wall") * 1000, 5.0,
+              " ms")
 
     print()
-    t_large, t_nothing, t_bare = median(large.mapped), median(nothing.mapped), median(window.mapped)
-    print(f"mapped, 32 devices + 3,000 sections / no device, no catalogue: "
-          f"{t_large / t_nothing:.3f}  (bound 1.05)")
-    paired = [a - b for a, b in zip(large.mapped, nothing.mapped)]
-    print(f"  the same difference taken within each round, where the two run back to back: "
-          f"median {ms(median(paired)).strip()} ms, or {median(paired) / t_nothing:.1%} "
-          f"of the program's time with no device")
-    print(f"mapped, 32 devices + 3,000 sections / bare window:            "
-          f"{t_large / t_bare:.3f}  (bound 1.25)")
-    print(f"mapped, no device, no catalogue / bare window:                "
-          f"{t_nothing / t_bare:.3f}")
-    print(f"mapped, 3 devices + sample / bare window:                     "
-          f"{median(three.mapped) / t_bare:.3f}")
-    t_button = median(button.mapped)
-    print(f"mapped, bare window with one button / bare window:            "
-          f"{t_button / t_bare:.3f}")
-    print(f"mapped, 32 devices + 3,000 sections / window with one button: "
-          f"{t_large / t_button:.3f}")
-    hwm_large = median(large.hwm_idle)
-    hwm_bare = median(window.hwm_mapped)
-    hwm_button = median(button.hwm_mapped)
-    print(f"VmHWM, 32 devices + 3,000 sections at idle - bare window at mapped: "
-          f"{(hwm_large - hwm_bare) / 1024:+.2f} MiB  (bound +3 MiB)")
-    print(f"VmHWM, bare window with one button - bare window, both at mapped: "
-          f"{(hwm_button - hwm_bare) / 1024:+.2f} MiB")
-    print(f"VmHWM, 32 devices + 3,000 sections at idle - window with one button: "
-          f"{(hwm_large - hwm_button) / 1024:+.2f} MiB")
-
-    calls = median(delayed.calls)
-    latency = calls * DELAY_MS / 1000
-    spent = median(delayed.idle) - t_bare
-    print(f"{DELAY_MS} ms per call: {calls:.0f} calls logged x {DELAY_MS} ms = {ms(latency).strip()} ms "
-          f"of library latency; idle step - bare window mapped = {ms(spent).strip()} ms; "
-          f"ratio {spent / latency:.3f}  (bound 1.10)")
-    print(f"  the stand-in library alone takes {ms(library_s).strip()} ms for those "
-          f"{library_calls} calls ({library_s / library_calls * 1000:.3f} ms a call); "
-          f"idle step - window with one button mapped = "
-          f"{ms(median(delayed.idle) - t_button).strip()} ms")
-
+    print("bounds (medians of per-round ratios or differences):")
     failed = False
+    for text, value, limit, unit, held in bounds:
+        failed |= not held
+        print(f"  {text:78} {value:7.3f}{unit} <= {limit}{unit}  {'holds' if held else 'MISSED'}")
+    if lister is None:
+        print(f"  tarnwick-list: not built ({tarnwick_list} is missing), case skipped")
+    if viewer is None:
+        print("  usbview: not run (not installed or no private mount namespace), bounds skipped")
+
+    print()
+    print(f"the stand-in library alone: {library_s * 1000:.1f} ms for the {library_calls} calls "
+          f"of the {DELAY_MS} ms case ({library_s / library_calls * 1000:.3f} ms a call)")
+    logged_delay = twins[2]
+    idle = [(rl["idle"] - rn["mapped"]) / library_s
+            for rl, rn in zip(logged_delay.rounds, no_data.rounds) if rl.get("idle") is not None]
+    before_paint = sum(1 for r in logged_delay.rounds
+                       if r.get("idle") is not None and r["idle"] <= r["painted"])
+    print(f"  with its call log: (idle read - no-data program's map) / library's own time "
+          f"{median(idle):.3f}; the idle read came before the end of painting in "
+          f"{before_paint} of {len(logged_delay.rounds)} rounds")
+    print(f"  painted, Tarnwick / no device, no catalogue: "
+          f"{median_ratio(tarnwick, no_data, 'painted'):.3f}; with call logs "
+          f"{median_ratio(twins[0], twins[1], 'painted'):.3f}")
+    if extras:
+        print()
+        print("the look-alike with each of the program's extras, / the plain look-alike:")
+        for case in extras:
+            print(f"  {case.name:40} mapped {median_ratio(case, floor, 'mapped'):.3f}  "
+                  f"painted {median_ratio(case, floor, 'painted'):.3f}  "
+                  f"CPU at map {median_ratio(case, floor, 'cpu_mapped'):.3f}  "
+                  f"VmHWM {median_difference(case, floor, 'hwm') / 1024:+.2f} MiB")
+
+    print()
     for case in cases:
-        if case.devices is None:
+        if not case.log:
             continue
         if case.log_problems:
             failed = True
-            calls, expected = case.log_problems[0]
             print(f"call log of '{case.name}' differs from the required calls in "
-                  f"{len(case.log_problems)} of {len(case.calls)} runs; first one:")
-            print("  logged:   " + " | ".join(calls))
-            print("  required: " + " | ".join(expected))
+                  f"{len(case.log_problems)} of {len(case.rounds)} rounds; first one:")
+            print("  logged:   " + " | ".join(case.log_problems[0]))
+            print("  required: " + " | ".join(case.expected_calls()))
         else:
             print(f"call log of '{case.name}': exactly the required "
-                  f"{len(case.expected_calls())} calls in every run")
+                  f"{len(case.expected_calls())} calls in every round")
     return 1 if failed else 0
 
 
