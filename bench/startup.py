@@ -256,7 +256,7 @@ def run_window(case, x, env, work):
     last_damage = None
     try:
         while time.perf_counter() - start < TIMEOUT_S:
-            select.select([x.fileno()], [], [], 0.002)
+            select.select([x.fileno()], [], [], 0.0005 if case.log else 0.002)
             while x.pending_events():
                 event = x.next_event()
                 now = time.perf_counter()
@@ -347,6 +347,23 @@ def library_time(case, library, env, work, repeats):
     return statistics.median(json.loads(output)), len(calls)
 
 
+PHASES = ("process start and dynamic linking, to main", "application object: platform plugin, "
+          "X connection and its set-up", "first font: fontconfig", "catalogue load, 3,000 sections",
+          "binding the device library", "scan of 32 devices with their 32 rows")
+
+
+def startup_phases(case, program, env, work, runs):
+    """Medians of the steps of the program's start, each timed inside a fresh process."""
+    times = []
+    for _ in range(runs):
+        run_env, _ = prepare_env(case, env, work)
+        started = time.monotonic_ns()
+        output = subprocess.run([program, str(started)], env=run_env, check=True,
+                                capture_output=True, text=True).stdout.split()
+        times.append([float(value) for value in output[:len(PHASES)]])
+    return [statistics.median(column) for column in zip(*times)]
+
+
 def median_ratio(a, b, key_a, key_b=None):
     """Median over the rounds of a's figure divided by b's."""
     key_b = key_b or key_a
@@ -393,9 +410,10 @@ def main():
     build = os.path.abspath(args.build)
     bin_dir = os.path.join(build, "bin")
     look_alike = os.path.join(build, "bench", "tarnwick_look_alike")
+    phases_program = os.path.join(build, "bench", "tarnwick_startup_phases")
     tarnwick_list = os.path.join(bin_dir, "tarnwick-list")
     for path in (os.path.join(bin_dir, "Tarnwick"), os.path.join(bin_dir, "libOSTREL.so"),
-                 look_alike):
+                 look_alike, phases_program):
         if not os.path.exists(path):
             raise SystemExit(f"missing {path}: build first")
 
@@ -411,7 +429,7 @@ def main():
                 usbview = None
         text, pids = big_catalogue()
         big = copy_program(bin_dir, os.path.join(work, "big"), text,
-                           [tarnwick_list, look_alike])
+                           [tarnwick_list, look_alike, phases_program])
         empty = copy_program(bin_dir, os.path.join(work, "empty"), None)
 
         # 32 devices: products from the start of the catalogue, so that each
@@ -502,6 +520,8 @@ def main():
         load_after = load_average()
         library_s, library_calls = library_time(delayed, os.path.join(bin_dir, "libOSTREL.so"),
                                                 env, work, 9)
+        phases = startup_phases(tarnwick, os.path.join(big, "tarnwick_startup_phases"), env, work,
+                                31)
         x.close()
     finally:
         if server is not None:
@@ -544,10 +564,13 @@ def main():
           median_ratio(tarnwick, no_data, "painted"), 1.15)
     bound("data cost, CPU to map: Tarnwick / no device, no catalogue",
           median_ratio(tarnwick, no_data, "cpu_mapped"), 1.10)
-    spent = [(rd["painted"] - rn["painted"]) / library_s
-             for rd, rn in zip(delayed.rounds, no_data.rounds)]
-    bound(f"{DELAY_MS} ms a call: (painted - no-data program's painted) / library's own time",
-          median(spent), 1.05)
+    # The idle read is seen only in the call log; a delayed call takes its time
+    # with its log write included, so the log changes no time in this case.
+    logged_delay = twins[2]
+    idle = [(rl["idle"] - rn["mapped"]) / library_s
+            for rl, rn in zip(logged_delay.rounds, no_data.rounds) if rl.get("idle") is not None]
+    bound(f"{DELAY_MS} ms a call: (idle read - no-data program's map) / library's own time",
+          median(idle), 1.05)
     if lister is not None:
         bound("tarnwick-list - /bin/true", median_difference(lister, true, "wall") * 1000, 5.0,
               " ms")
@@ -566,17 +589,21 @@ def main():
     print()
     print(f"the stand-in library alone: {library_s * 1000:.1f} ms for the {library_calls} calls "
           f"of the {DELAY_MS} ms case ({library_s / library_calls * 1000:.3f} ms a call)")
-    logged_delay = twins[2]
-    idle = [(rl["idle"] - rn["mapped"]) / library_s
-            for rl, rn in zip(logged_delay.rounds, no_data.rounds) if rl.get("idle") is not None]
     before_paint = sum(1 for r in logged_delay.rounds
                        if r.get("idle") is not None and r["idle"] <= r["painted"])
-    print(f"  with its call log: (idle read - no-data program's map) / library's own time "
-          f"{median(idle):.3f}; the idle read came before the end of painting in "
-          f"{before_paint} of {len(logged_delay.rounds)} rounds")
+    spent = [(rd["painted"] - rn["painted"]) / library_s
+             for rd, rn in zip(delayed.rounds, no_data.rounds)]
+    print(f"  without the log: (painted - no-data program's painted) / library's own time "
+          f"{median(spent):.3f}; the idle read came before the end of painting in "
+          f"{before_paint} of {len(logged_delay.rounds)} logged rounds")
     print(f"  painted, Tarnwick / no device, no catalogue: "
           f"{median_ratio(tarnwick, no_data, 'painted'):.3f}; with call logs "
           f"{median_ratio(twins[0], twins[1], 'painted'):.3f}")
+    print()
+    print("the program's start step by step (tarnwick_startup_phases, medians of 31 fresh "
+          "processes, same X server):")
+    for label, value in zip(PHASES, phases):
+        print(f"  {label:70} {value:7.2f} ms")
     if extras:
         print()
         print("the look-alike with each of the program's extras, / the plain look-alike:")
