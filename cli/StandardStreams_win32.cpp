@@ -1,0 +1,122 @@
+// Standard streams, command line and program folder on Windows: a console
+// gets UTF-16 through WriteConsoleW, so that names show in any code page; a
+// file or a pipe gets the UTF-8 bytes.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "StandardStreams.h"
+
+namespace {
+
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
+    return text;
+}
+
+// The C++ runtime asks the system for the text.
+std::string SystemReason(DWORD error) {
+    return std::system_category().message(static_cast<int>(error));
+}
+
+// Every byte, or every character on a console; the system's error code of a
+// failed write, or 0.
+DWORD WriteAll(DWORD which, std::string_view text) {
+    HANDLE stream = GetStdHandle(which);
+    if (stream == INVALID_HANDLE_VALUE || stream == nullptr) return ERROR_INVALID_HANDLE;
+    DWORD mode = 0;
+    if (GetConsoleMode(stream, &mode)) {
+        const std::wstring wide = Wide(text);
+        // Small pieces: older consoles refuse a single large write.
+        constexpr std::size_t piece = 8192;
+        for (std::size_t done = 0; done < wide.size();) {
+            DWORD written = 0;
+            const auto count = static_cast<DWORD>(std::min(piece, wide.size() - done));
+            if (!WriteConsoleW(stream, wide.data() + done, count, &written, nullptr)) {
+                return GetLastError();
+            }
+            done += written;
+        }
+        return 0;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+            return GetLastError();
+        }
+        text.remove_prefix(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {}
+
+std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
+    // The C runtime's argv has the ANSI code page's characters only.
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        throw std::runtime_error("cannot read the command line: " + SystemReason(GetLastError()));
+    }
+    std::vector<std::string> utf8;
+    for (int i = 1; i < count; ++i) utf8.push_back(Utf8(arguments[i]));
+    LocalFree(arguments);
+    return utf8;
+}
+
+std::filesystem::path PathFromArgument(const std::string& argument) {
+    return std::filesystem::path(Wide(argument));
+}
+
+std::filesystem::path ProgramFolder() {
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+        if (length == 0) {
+            throw std::runtime_error("cannot find the program's file: " +
+                                     SystemReason(GetLastError()));
+        }
+        if (length < file.size()) {
+            file.resize(length);
+            return std::filesystem::path(file).parent_path();
+        }
+        file.resize(file.size() * 2);
+    }
+}
+
+void WriteStandardOutput(std::string_view text) {
+    const DWORD error = WriteAll(STD_OUTPUT_HANDLE, text);
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+        throw BrokenPipe("the reader of standard output has gone");
+    }
+    if (error != 0)
+        throw std::runtime_error("cannot write to standard output: " + SystemReason(error));
+}
+
+void WriteStandardError(std::string_view text) noexcept {
+    try {
+        WriteAll(STD_ERROR_HANDLE, text);
+    } catch (...) {
+        // Out of memory for the wide text: nowhere left to say so.
+    }
+}
