@@ -9,27 +9,9 @@
 #include <system_error>
 
 #include "StandardStreams.h"
+#include "WideText.h"
 
 namespace {
-
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring Wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
 
 // The C++ runtime asks the system for the text.
 std::string SystemReason(DWORD error) {
@@ -43,7 +25,7 @@ DWORD WriteAll(DWORD which, std::string_view text) {
     if (stream == INVALID_HANDLE_VALUE || stream == nullptr) return ERROR_INVALID_HANDLE;
     DWORD mode = 0;
     if (GetConsoleMode(stream, &mode)) {
-        const std::wstring wide = Wide(text);
+        const std::wstring wide = Utf16FromUtf8(text);
         // Small pieces: older consoles refuse a single large write.
         constexpr std::size_t piece = 8192;
         for (std::size_t done = 0; done < wide.size();) {
@@ -78,13 +60,13 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
         throw std::runtime_error("cannot read the command line: " + SystemReason(GetLastError()));
     }
     std::vector<std::string> utf8;
-    for (int i = 1; i < count; ++i) utf8.push_back(Utf8(arguments[i]));
+    for (int i = 1; i < count; ++i) utf8.push_back(Utf8FromUtf16(arguments[i]));
     LocalFree(arguments);
     return utf8;
 }
 
 std::filesystem::path PathFromArgument(const std::string& argument) {
-    return std::filesystem::path(Wide(argument));
+    return std::filesystem::path(Utf16FromUtf8(argument));
 }
 
 std::filesystem::path ProgramFolder() {

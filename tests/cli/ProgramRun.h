@@ -29,6 +29,19 @@ ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       const std::filesystem::path& scratch, OutputTo output = OutputTo::File);
 
+#ifdef _WIN32
+struct ConsoleRun {
+    int ExitCode = -1;
+    // The console's rows up to the cursor, as UTF-8, without trailing blanks.
+    std::vector<std::string> Rows;
+};
+
+// Runs the program with its standard output on a console of this process's
+// own, whose output code page is `codePage`. Needs a display under Wine.
+ConsoleRun RunOnConsole(const std::filesystem::path& program,
+                        const std::vector<std::string>& arguments, unsigned codePage);
+#endif
+
 // The platform's part: starts the program with its streams connected, waits
 // for its end and gives its exit status.
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,

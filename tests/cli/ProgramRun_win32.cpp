@@ -5,16 +5,9 @@
 #include <stdexcept>
 
 #include "ProgramRun.h"
+#include "WideText.h"
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
 
 // A handle that the program inherits.
 class Inherited {
@@ -59,24 +52,19 @@ HANDLE OutputHandle(OutputTo output, const std::filesystem::path& file) {
     return OpenFile(file, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
-}  // namespace
-
-int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& outputFile, const std::filesystem::path& errorFile,
-             OutputTo output) {
-    Inherited input(OpenFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
-    Inherited out(OutputHandle(output, outputFile));
-    Inherited errors(OpenFile(errorFile, GENERIC_WRITE, CREATE_ALWAYS));
-
+// The exit status of the program, run to its end with these streams.
+int RunWith(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            HANDLE input, HANDLE output, HANDLE errors) {
     // The arguments hold no quotes and end in no backslash.
     std::wstring command = L"\"" + program.wstring() + L"\"";
-    for (const std::string& argument : arguments) command += L" \"" + Wide(argument) + L"\"";
+    for (const std::string& argument : arguments)
+        command += L" \"" + Utf16FromUtf8(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.Get();
-    startup.hStdOutput = out.Get();
-    startup.hStdError = errors.Get();
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
@@ -88,4 +76,44 @@ int RunToEnd(const std::filesystem::path& program, const std::vector<std::string
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     return static_cast<int>(exitCode);
+}
+
+}  // namespace
+
+int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& outputFile, const std::filesystem::path& errorFile,
+             OutputTo output) {
+    Inherited input(OpenFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
+    Inherited out(OutputHandle(output, outputFile));
+    Inherited errors(OpenFile(errorFile, GENERIC_WRITE, CREATE_ALWAYS));
+    return RunWith(program, arguments, input.Get(), out.Get(), errors.Get());
+}
+
+ConsoleRun RunOnConsole(const std::filesystem::path& program,
+                        const std::vector<std::string>& arguments, unsigned codePage) {
+    // A console of its own: the one that Wine gives a program whose streams
+    // are redirected has no screen buffer to read back.
+    FreeConsole();
+    if (!AllocConsole()) throw std::runtime_error("cannot make a console");
+    SetConsoleOutputCP(codePage);
+    Inherited screen(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                               CONSOLE_TEXTMODE_BUFFER, nullptr));
+    Inherited input(OpenFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
+    ConsoleRun run;
+    run.ExitCode = RunWith(program, arguments, input.Get(), screen.Get(), screen.Get());
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(screen.Get(), &info)) {
+        throw std::runtime_error("cannot read the console's screen buffer");
+    }
+    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+        std::wstring text(static_cast<std::size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen.Get(), text.data(), static_cast<DWORD>(text.size()),
+                                    COORD{0, row}, &read);
+        text.resize(read);
+        while (!text.empty() && text.back() == L' ') text.pop_back();
+        run.Rows.push_back(Utf8FromUtf16(text));
+    }
+    return run;
 }
