@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a package made by scripts/package.sh on this machine (as root or
 # through sudo), starts the installed program on a private X server, checks
-# that its window appears, and removes the package again. A package made with
+# that its window appears, runs tarnwick-list by its name, and removes the
+# package again. A package made with
 # -DTARNWICK_INSTALL_SIMULATOR=ON runs on the stand-in library's demo devices;
 # SCREENSHOT=FILE keeps a picture of the window.
 #
@@ -57,6 +58,11 @@ EOF
     kill "$program"
     wait "$program" || true
 '
-echo "library calls of the run:"
+echo "tarnwick-list, found on the command search path as $(command -v tarnwick-list):"
+status=0
+OSTREL_SIM_LOG="$log" tarnwick-list 2>&1 | sed 's/^/    /' || status=$?
+[ "$status" -eq 0 ] || echo "    (exit status $status)"
+
+echo "library calls of the run and of tarnwick-list:"
 sed 's/^/    /' "$log"
 rm -f "$log"
