@@ -238,6 +238,11 @@ def main():
             server.terminate()
             server.wait()
 
+    return report(failures)
+
+
+def report(failures):
+    """Prints the failures; the exit code for them."""
     for failure in failures:
         print("FAIL:", failure, file=sys.stderr)
     return 1 if failures else 0
