@@ -5,14 +5,18 @@ of its own, and checks what is left of a copy once its window has closed:
 the keeper serving the same answers as the program did, through the closing
 of the terminal, until another client takes the clipboard; nothing running
 when nothing was copied or when another client took the clipboard first; and
-the clipboard manager keeping the text, with no keeper, when one runs. The
-library calls of every run are the same as without a copy.
+a clipboard manager keeping the text, with no keeper, when one runs: Debian's
+xfce4-clipman, which copies each new clipboard text for itself, and one of the
+test's own that waits for the program to hand the text over (SAVE_TARGETS).
+The library calls of every run are the same as without a copy.
 
 usage: ProgramKeepsClipboardUnderXvfbTest.py TARNWICK LIBOSTREL KEEPER
+       ProgramKeepsClipboardUnderXvfbTest.py --save-targets-manager
 """
 import fcntl
 import os
 import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -20,12 +24,12 @@ import tempfile
 import termios
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xfixes, xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ClipboardKeeperTest import (BOUND_SECONDS, client_pid, convert, owner,  # noqa: E402
-                                 report, take_clipboard, test_window, wait_exit)
+                                 report, server_time, take_clipboard, test_window, wait_exit)
 from ProgramFaultsUnderXvfbTest import close, start_server, wait_for_caption  # noqa: E402
 from ProgramUnderXvfbTest import CAPTION, next_event  # noqa: E402
 
@@ -39,16 +43,57 @@ LINE = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)"
 ANSWERS = {"UTF8_STRING": ("UTF8_STRING", 8, LINE.encode()),
            "STRING": ("STRING", 8, LINE.replace("€", "?").encode("latin-1")),
            "TEXT": ("STRING", 8, LINE.replace("€", "?").encode("latin-1"))}
-MANAGER = ["dbus-run-session", "--", "xfce4-clipman"]
+XFCE4_CLIPMAN = ["dbus-run-session", "--", "xfce4-clipman"]
+SAVE_TARGETS_MANAGER = [sys.executable, os.path.abspath(__file__), "--save-targets-manager"]
 
-# name, clipboard manager running, copy, another client takes the clipboard
-# before the window closes
+# name, clipboard manager (None or its command), copy, another client takes
+# the clipboard before the window closes
 CASES = [
-    ("copy, close", False, True, False),
-    ("close without a copy", False, False, False),
-    ("copy, another client takes the clipboard, close", False, True, True),
-    ("copy, close, with a clipboard manager", True, True, False),
+    ("copy, close", None, True, False),
+    ("close without a copy", None, False, False),
+    ("copy, another client takes the clipboard, close", None, True, True),
+    ("copy, close, with xfce4-clipman", XFCE4_CLIPMAN, True, False),
+    ("copy, close, with a SAVE_TARGETS manager", SAVE_TARGETS_MANAGER, True, False),
 ]
+
+
+def save_targets_manager():
+    """A clipboard manager as freedesktop.org's clipboard-manager convention
+    has it, and no more: asked for SAVE_TARGETS, it fetches UTF8_STRING,
+    takes CLIPBOARD, answers, and says on standard output what it saved."""
+    d = display.Display()
+    window = test_window(d)
+    atom = d.intern_atom
+    window.set_selection_owner(atom("CLIPBOARD_MANAGER"), server_time(d, window))
+    d.sync()
+    saved, asked = None, None
+    while True:
+        event = d.next_event()
+        if event.type == X.SelectionRequest:
+            target = d.get_atom_name(event.target)
+            prop = event.property
+            if event.selection == atom("CLIPBOARD_MANAGER") and target == "SAVE_TARGETS":
+                asked = event
+                window.convert_selection(atom("CLIPBOARD"), atom("UTF8_STRING"), atom("_SAVED"),
+                                         event.time)
+                prop = None
+            elif event.selection == atom("CLIPBOARD") and saved is not None and target == "UTF8_STRING":
+                event.requestor.change_property(prop, atom("UTF8_STRING"), 8, saved)
+            else:
+                prop = X.NONE
+            if prop is not None:
+                event.requestor.send_event(protocol.event.SelectionNotify(
+                    time=event.time, requestor=event.requestor, selection=event.selection,
+                    target=event.target, property=prop))
+        elif event.type == X.SelectionNotify and asked is not None and event.property:
+            saved = window.get_full_property(atom("_SAVED"), X.AnyPropertyType).value
+            window.set_selection_owner(atom("CLIPBOARD"), asked.time)
+            asked.requestor.change_property(asked.property, atom("NULL"), 32, [])
+            asked.requestor.send_event(protocol.event.SelectionNotify(
+                time=asked.time, requestor=asked.requestor, selection=asked.selection,
+                target=asked.target, property=asked.property))
+            print("saved", saved.decode(), flush=True)
+        d.flush()
 
 
 def press(d, *names):
@@ -61,18 +106,27 @@ def press(d, *names):
 
 
 def wait_for_owner(d, selection, accept):
-    """The owner of `selection` once `accept` takes it, waiting on XFixes'
-    owner-change events; None at the bound."""
+    """Whether `accept` takes the owner of `selection` (a window, or 0 for
+    none) within the bound, waiting on XFixes' owner-change events."""
     atom = d.intern_atom(selection)
-    d.xfixes_select_selection_input(d.screen().root, atom, xfixes.XFixesSetSelectionOwnerNotifyMask)
+    mask = (xfixes.XFixesSetSelectionOwnerNotifyMask | xfixes.XFixesSelectionWindowDestroyNotifyMask
+            | xfixes.XFixesSelectionClientCloseNotifyMask)
+    d.xfixes_select_selection_input(d.screen().root, atom, mask)
     d.sync()
     deadline = time.monotonic() + BOUND_SECONDS
-    while True:
-        current = d.get_selection_owner(atom)
-        if current and accept(current):
-            return current
+    while not accept(d.get_selection_owner(atom)):
         if next_event(d, deadline) is None:
-            return None
+            return False
+    return True
+
+
+def started_by(d, window, process):
+    """Whether `window` is a window of `process` or of one it started."""
+    pid = client_pid(d, window) if window else None
+    try:
+        return pid is not None and os.getpgid(pid) == process.pid
+    except ProcessLookupError:
+        return False
 
 
 def keepers(path):
@@ -85,11 +139,6 @@ def keepers(path):
         except OSError:  # gone, or not ours to read
             pass
     return found
-
-
-def same_client(d, a, b):
-    mask = d.display.info.resource_id_mask
-    return (a.id & ~mask) == (b.id & ~mask)
 
 
 class Terminal:
@@ -180,10 +229,11 @@ def run_case(d, root, files, case):
         manager_process = None
         if manager:
             manager_env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=folder)
-            manager_process = subprocess.Popen(MANAGER, env=manager_env, cwd=folder,
-                                               stdout=subprocess.DEVNULL,
+            manager_process = subprocess.Popen(manager, env=manager_env, cwd=folder,
+                                               stdout=subprocess.PIPE,
                                                stderr=subprocess.DEVNULL, start_new_session=True)
-            if wait_for_owner(d, "CLIPBOARD_MANAGER", lambda _: True) is None:
+            if not wait_for_owner(d, "CLIPBOARD_MANAGER",
+                                  lambda w: started_by(d, w, manager_process)):
                 failures.append(f"{name}: the clipboard manager did not start")
         terminal = Terminal([os.path.join(program_folder, os.path.basename(files[0]))], env, folder)
         process = terminal.process
@@ -195,7 +245,7 @@ def run_case(d, root, files, case):
                 window.set_input_focus(X.RevertToParent, X.CurrentTime)
                 press(d, "Tab")  # from the log to the device list
                 press(d, "Control_L", "c")
-                if wait_for_owner(d, "CLIPBOARD", lambda w: client_pid(d, w) == process.pid) is None:
+                if not wait_for_owner(d, "CLIPBOARD", lambda w: w and client_pid(d, w) == process.pid):
                     return failures + [f"{name}: the copy did not reach the clipboard"]
                 requestor = test_window(d)
                 before = {target: convert(d, requestor, target) for target in ANSWERS}
@@ -219,15 +269,21 @@ def run_case(d, root, files, case):
                 failures.append(f"{name}: a keeper runs")
             if taken and owner(d) != taker:
                 failures.append(f"{name}: the clipboard went from {taker} to {owner(d)}")
+            # A manager may take the clipboard only once the program has gone.
+            if manager and not wait_for_owner(d, "CLIPBOARD",
+                                              lambda w: started_by(d, w, manager_process)):
+                failures.append(f"{name}: the clipboard's owner {owner(d)} is not the manager")
             if manager:
-                manager_window = d.get_selection_owner(d.intern_atom("CLIPBOARD_MANAGER"))
-                kept = owner(d)
-                if not kept or not manager_window or not same_client(d, kept, manager_window):
-                    failures.append(f"{name}: the clipboard's owner {kept} is not the manager")
                 read = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
                                       capture_output=True, timeout=BOUND_SECONDS)
                 if read.stdout != LINE.encode():
                     failures.append(f"{name}: xclip reads {read.stdout!r} from the manager")
+                if manager is SAVE_TARGETS_MANAGER:
+                    said = ""
+                    if select.select([manager_process.stdout], [], [], BOUND_SECONDS)[0]:
+                        said = manager_process.stdout.readline().decode()
+                    if said != f"saved {LINE}\n":
+                        failures.append(f"{name}: the manager says {said!r}")
         finally:
             if process.poll() is None:
                 process.kill()
@@ -238,6 +294,8 @@ def run_case(d, root, files, case):
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
                 manager_process.wait(timeout=BOUND_SECONDS)
+                if not wait_for_owner(d, "CLIPBOARD_MANAGER", lambda w: not w):
+                    failures.append(f"{name}: the clipboard manager does not end")
         calls = open(log).read().splitlines()
         if calls != CALLS:
             failures.append(f"{name}: calls {calls}, expected {CALLS}")
@@ -245,9 +303,11 @@ def run_case(d, root, files, case):
 
 
 def main():
+    if sys.argv[1] == "--save-targets-manager":
+        return save_targets_manager()
     files = sys.argv[1:4]
-    if shutil.which(MANAGER[2]) is None:
-        print(f"FAIL: {MANAGER[2]} is not installed (Debian package xfce4-clipman)",
+    if shutil.which(XFCE4_CLIPMAN[2]) is None:
+        print(f"FAIL: {XFCE4_CLIPMAN[2]} is not installed (Debian package xfce4-clipman)",
               file=sys.stderr)
         return 1
     server, name = start_server()
