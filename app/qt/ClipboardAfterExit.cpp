@@ -74,9 +74,10 @@ void SendAll(int fd, const std::string& bytes) {
     while (sent < bytes.size()) {
         const ssize_t count = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0)
+        if (count < 0) {
             throw std::runtime_error(
                 SystemError("Cannot hand the text to the clipboard keeper", errno));
+        }
         sent += static_cast<std::size_t>(count);
     }
 }
@@ -134,8 +135,11 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     do {
         ready = poll(&answer, 1, KeeperAnswerMilliseconds);
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0)
+    if (ready < 0)
+        throw std::runtime_error(SystemError("Cannot wait for the clipboard keeper", errno));
+    if (ready == 0) {
         throw std::runtime_error("The clipboard keeper did not take the clipboard in time");
+    }
     char word = 0;
     if (read(ours.Get(), &word, 1) == 1 && word == 'K') return;
 
@@ -146,8 +150,12 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     do {
         waited = waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("The clipboard keeper failed");
+    if (waited < 0)
+        throw std::runtime_error(SystemError("Cannot wait for the clipboard keeper", errno));
+    if (!WIFEXITED(status)) throw std::runtime_error("The clipboard keeper was killed");
+    if (WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("The clipboard keeper failed with exit status " +
+                                 std::to_string(WEXITSTATUS(status)));
     }
 }
 

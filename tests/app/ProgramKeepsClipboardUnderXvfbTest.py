@@ -46,14 +46,17 @@ ANSWERS = {"UTF8_STRING": ("UTF8_STRING", 8, LINE.encode()),
 XFCE4_CLIPMAN = ["dbus-run-session", "--", "xfce4-clipman"]
 SAVE_TARGETS_MANAGER = [sys.executable, os.path.abspath(__file__), "--save-targets-manager"]
 
+MISSING_KEEPER = b"Tarnwick: Cannot start "
+
 # name, clipboard manager (None or its command), copy, another client takes
-# the clipboard before the window closes
+# the clipboard before the window closes, keeper beside the program
 CASES = [
-    ("copy, close", None, True, False),
-    ("close without a copy", None, False, False),
-    ("copy, another client takes the clipboard, close", None, True, True),
-    ("copy, close, with xfce4-clipman", XFCE4_CLIPMAN, True, False),
-    ("copy, close, with a SAVE_TARGETS manager", SAVE_TARGETS_MANAGER, True, False),
+    ("copy, close", None, True, False, True),
+    ("close without a copy", None, False, False, True),
+    ("copy, another client takes the clipboard, close", None, True, True, True),
+    ("copy, close, with xfce4-clipman", XFCE4_CLIPMAN, True, False, True),
+    ("copy, close, with a SAVE_TARGETS manager", SAVE_TARGETS_MANAGER, True, False, True),
+    ("copy, close, no keeper beside the program", None, True, False, False),
 ]
 
 
@@ -206,12 +209,12 @@ def kept_text_faults(d, name, keeper, terminal):
 
 
 def run_case(d, root, files, case):
-    name, manager, copy, taken = case
+    name, manager, copy, taken, with_keeper = case
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         program_folder = os.path.join(folder, "program")
         os.mkdir(program_folder)
-        for path in files:
+        for path in files if with_keeper else files[:2]:
             shutil.copy2(path, program_folder)
         with open(os.path.join(program_folder, "Tarnwick PID.ini"), "wb") as f:
             f.write(CATALOGUE)
@@ -263,7 +266,7 @@ def run_case(d, root, files, case):
             if code != 0:
                 failures.append(f"{name}: exit code {code}")
 
-            if copy and not taken and not manager:
+            if copy and not taken and not manager and with_keeper:
                 failures += kept_text_faults(d, name, keeper, terminal)
             elif keepers(keeper):
                 failures.append(f"{name}: a keeper runs")
@@ -289,7 +292,9 @@ def run_case(d, root, files, case):
                 process.kill()
                 process.wait()
             terminal.close()
-            if b"Tarnwick:" in terminal.output:
+            # The program says why the copy goes with it, and only then.
+            if (b"Tarnwick:" in terminal.output) != (not with_keeper) or (
+                    not with_keeper and MISSING_KEEPER not in terminal.output):
                 failures.append(f"{name}: the program says {terminal.output!r}")
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
