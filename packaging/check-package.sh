@@ -11,6 +11,8 @@ app_id=org.tarnwick.Tarnwick
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch
+# dpkg runs ldconfig and start-stop-daemon, which a user's PATH may not reach.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 [[ $xdg = /* ]] || xdg=$prefix/$xdg
 [[ -z $link_dir || $link_dir = /* ]] || link_dir=$prefix/$link_dir
 catalogue="$prefix/Tarnwick PID.ini"
@@ -34,12 +36,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     grep -Eq "(^|, )${package//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# The clipboard keeper's; libxcb1's shlibs file names no version.
+grep -Eq "(^|, )libxcb1( |,|$)" <<<"$depends" || fail "Depends lacks libxcb1: $depends"
 
 # Exactly these files, nothing from elsewhere in the tree.
 expected=(
     "$prefix/Tarnwick"
     "$prefix/tarnwick-list"
     "$xdg/man/man1/tarnwick-list.1.gz"
+    "$prefix/tarnwick-clipboard-keeper"
     "$catalogue"
     "$prefix/Tarnwick.png"
     "$xdg/applications/$app_id.desktop"
