@@ -14,6 +14,8 @@ else
         cmake g++ make                  # scripts/build.sh
         qt6-base-dev                    # the window (app/qt)
         libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
+        libcli11-dev nlohmann-json3-dev # tarnwick-list (cli/): its options and its JSON
+        scdoc                           # tarnwick-list's manual page
         libgtest-dev libgmock-dev       # the tests
         libbenchmark-dev                # the benchmarks (bench/)
         xvfb xauth                      # the window tests and xvfb-run, on a private X server
@@ -22,6 +24,7 @@ else
         xfce4-clipman dbus-daemon       # the clipboard test beside a clipboard manager, in a D-Bus session
         clang libclang-rt-14-dev        # scripts/fuzz.sh: clang with libFuzzer
         dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
+        man-db                          # the Debian package test: man and lexgrog read the manual page
         desktop-file-utils appstream    # the desktop entry and AppStream data test
     )
 fi

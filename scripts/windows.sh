@@ -11,6 +11,7 @@ packages=(
     cmake make                                # building
     g++-mingw-w64-i686 g++-mingw-w64-x86-64   # the cross compilers
     libgtest-dev                              # GoogleTest's sources, built for Windows
+    libcli11-dev nlohmann-json3-dev           # tarnwick-list.exe: header-only, for Windows too
     python3                                   # the icon's conversion (app/win32/xpm-to-ico.py)
     wine wine32:i386 wine64                   # the tests, under Wine
     xvfb xauth                                # xvfb-run: the window tests' X server
