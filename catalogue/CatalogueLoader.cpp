@@ -74,7 +74,10 @@ std::size_t MostEntries(std::uintmax_t bytes) {
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
-    const std::filesystem::path file = folder / CatalogueFileName;
+    LoadProductCatalogueFile(folder / CatalogueFileName, catalogue);
+}
+
+bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue) {
     const std::size_t before = catalogue.size();
     ProductSections sections(catalogue);
     IniParser parser(sections);
@@ -93,4 +96,5 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
         // A file that cannot be read to its end gives no entry.
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
     }
+    return read;
 }

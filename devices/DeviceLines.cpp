@@ -39,16 +39,31 @@ std::string FormatSerialNumber(std::uint64_t serialNumber) {
     return text;
 }
 
-std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
-                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
+std::string FormatProductID(std::uint32_t pid) { return Hex(pid, 4); }
+
+TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
+                           std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
     const std::string index = std::to_string(deviceIndex);
+    TDeviceLine line;
     if (const auto entry = FindCatalogueEntry(catalogue, pid)) {
         std::uint64_t serialNumber = 0;
         const TOSTRELStatus status =
             library.GetDeviceSerialNumber(static_cast<std::int32_t>(deviceIndex), &serialNumber);
+        if (status == 0) line.SerialNumber = serialNumber;
         const std::string serialText = status == 0 ? FormatSerialNumber(serialNumber) : "<error>";
-        return catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")";
+        line.Form = TDeviceLineForm::Named;
+        line.CatalogueEntry = entry;
+        line.Text = catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")";
+    } else if (pid == BlankDevicePID) {
+        line.Form = TDeviceLineForm::Blank;
+        line.Text = "Blank Device (Device #" + index + ")";
+    } else {
+        line.Text = "Unknown PID [" + FormatProductID(pid) + "] (Device #" + index + ")";
     }
-    if (pid == BlankDevicePID) return "Blank Device (Device #" + index + ")";
-    return "Unknown PID [" + Hex(pid, 4) + "] (Device #" + index + ")";
+    return line;
+}
+
+std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
+    return DescribeDevice(library, pid, deviceIndex, catalogue).Text;
 }
