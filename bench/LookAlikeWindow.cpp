@@ -29,6 +29,7 @@
 #include "CatalogueLoader.h"
 #include "DeviceLines.h"
 #include "DeviceScan.h"
+#include "ListRows.h"
 #include "MainFormLayout.h"
 #include "MainUnit.h"
 #include "SplitterBar.h"
@@ -41,19 +42,6 @@ TSize SizeOf(const QSize& size) { return {size.width(), size.height()}; }
 void Place(QWidget* widget, const TBounds& bounds, int left = 0, int top = 0) {
     widget->setGeometry(left + bounds.Left, top + bounds.Top, bounds.Width, bounds.Height);
 }
-
-class ListRows : public DeviceRows {
-  public:
-    explicit ListRows(QListWidget& list) : list_(list) {}
-    void AppendRow(const std::string& line) override {
-        list_.addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-    }
-    void RemoveAllRows() override { list_.clear(); }
-    void SelectRow(int row) override { list_.setCurrentRow(row); }
-
-  private:
-    QListWidget& list_;
-};
 
 }  // namespace
 

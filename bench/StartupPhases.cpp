@@ -16,6 +16,7 @@
 
 #include "CatalogueLoader.h"
 #include "DeviceScan.h"
+#include "ListRows.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ double Now() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
-
-class ListRows : public DeviceRows {
-  public:
-    explicit ListRows(QListWidget& list) : list_(list) {}
-    void AppendRow(const std::string& line) override {
-        list_.addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-    }
-    void RemoveAllRows() override { list_.clear(); }
-    void SelectRow(int row) override { list_.setCurrentRow(row); }
-
-  private:
-    QListWidget& list_;
-};
 
 }  // namespace
 

@@ -1,0 +1,21 @@
+// The device scan's rows in a plain Qt list widget, for the start-up benchmark's
+// programs: the rows a window shows, without the program's own list box.
+#pragma once
+
+#include <QListWidget>
+#include <string>
+
+#include "DeviceRows.h"
+
+class ListRows : public DeviceRows {
+  public:
+    explicit ListRows(QListWidget& list) : list_(list) {}
+    void AppendRow(const std::string& line) override {
+        list_.addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    void RemoveAllRows() override { list_.clear(); }
+    void SelectRow(int row) override { list_.setCurrentRow(row); }
+
+  private:
+    QListWidget& list_;
+};
