@@ -46,8 +46,8 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
 }
 
 // The line ends (LF or CR) of one piece in turn, found a block of bytes at a
-// time with a mask of the line ends and NULs in it, so that short lines cost
-// no more than long ones.
+// time with a mask of the line ends and NULs in it, so that a short line costs
+// a bit test, not a search of its own.
 class LineEnds {
   public:
     LineEnds(const char* begin, const char* end) : block_(begin), end_(end) { Load(); }
@@ -56,26 +56,29 @@ class LineEnds {
     // between the previous line end and it.
     const char* Next(bool& nul) {
         while (stops_ == 0) {
-            afterNul_ |= nuls_ != 0;
+            if (nuls_ != 0) afterNul_ = true;
             if (end_ - block_ <= Width) return end_;
             block_ += Width;
             Load();
         }
         const int at = std::countr_zero(stops_);
-        const Mask upTo = Mask{2} << at;  // the bits at and below the line end, less one
-        nul = afterNul_ || (nuls_ & ((upTo >> 1) - 1)) != 0;
-        afterNul_ = false;
         stops_ &= stops_ - 1;
-        nuls_ &= ~(upTo - 1);
+        nul = afterNul_;
+        afterNul_ = false;
+        if (nuls_ != 0) {
+            // The bits at and below the line end; unsigned, so at 63 the shift wraps to all.
+            const Mask upTo = (Mask{2} << at) - 1;
+            nul = nul || (nuls_ & upTo) != 0;
+            nuls_ &= ~upTo;
+        }
         return block_ + at;
     }
 
   private:
-#if defined(__SSE2__)
-    using Mask = std::uint32_t;
-    static constexpr std::ptrdiff_t Width = 16;
-#else
     using Mask = std::uint64_t;
+#if defined(__SSE2__)
+    static constexpr std::ptrdiff_t Width = 64;
+#else
     static constexpr std::ptrdiff_t Width = 8;
 #endif
 
@@ -83,12 +86,17 @@ class LineEnds {
         stops_ = nuls_ = 0;
         if (end_ - block_ >= Width) {
 #if defined(__SSE2__)
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_));
-            stops_ = static_cast<Mask>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
-            nuls_ =
-                static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            for (int i = 0; i < 4; ++i) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + 16 * i));
+                const auto stops = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
+                const auto nuls = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+                stops_ |= Mask{stops} << (16 * i);
+                nuls_ |= Mask{nuls} << (16 * i);
+            }
             return;
 #else
             if constexpr (std::endian::native == std::endian::little) {
@@ -126,8 +134,11 @@ class LineEnds {
 };
 
 // The text from `begin` to `end` as a name, key or value: cut at a NUL when
-// `nul` says one may stand in it, blanks trimmed from both ends.
-std::string_view FieldText(const char* begin, const char* end, bool nul) {
+// `nul` says one may stand in it, blanks trimmed from both ends. This and the
+// parser's per-line steps are inlined into the line loop, which runs them for
+// nearly every line: the calls alone cost a third of the parse.
+[[gnu::always_inline]] inline std::string_view FieldText(const char* begin, const char* end,
+                                                         bool nul) {
     if (nul) {
         if (const void* at = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin))) {
             end = static_cast<const char*>(at);
@@ -252,32 +263,8 @@ void IniParser::Finish() {
     finished_ = true;
 }
 
-void IniParser::FeedText(const char* text, std::size_t size) {
-    const char* p = text;
-    const char* const end = text + size;
-    LineEnds lineEnds(text, end);
-    // CR LF needs no pairing: the empty line between the two is ignored like
-    // any blank line.
-    while (!full_) {
-        bool nul = false;
-        const char* const lineEnd = lineEnds.Next(nul);
-        if (lineEnd == end) {
-            // The line goes on in the next piece: only its bounded fields are kept.
-            if (p != end) FeedLine(p, static_cast<std::size_t>(end - p));
-            return;
-        }
-        if (line_ == Line::Fresh) {
-            // A whole line in this piece, so most lines, is parsed where it stands.
-            TakeLine(p, lineEnd, nul);
-        } else {
-            if (lineEnd != p) FeedLine(p, static_cast<std::size_t>(lineEnd - p));
-            EndLine();
-        }
-        p = lineEnd + 1;
-    }
-}
-
-void IniParser::TakeLine(const char* text, const char* const end, bool nul) {
+[[gnu::always_inline]] inline void IniParser::TakeLine(const char* text, const char* const end,
+                                                       bool nul) {
     while (text != end && IsBlank(*text)) ++text;
     if (text == end || *text == ';') return;
     if (*text == '[') {
@@ -367,7 +354,8 @@ void IniParser::FeedKey(const char* text, std::size_t size) {
     value_.Feed(text, size);
 }
 
-void IniParser::OpenSection(std::string_view kept, std::size_t length) {
+[[gnu::always_inline]] inline void IniParser::OpenSection(std::string_view kept,
+                                                          std::size_t length) {
     if (length == 0) {
         inSection_ = false;
     } else if (sectionsUsed_ + length + 1 > IniListLimit) {
@@ -382,8 +370,9 @@ void IniParser::OpenSection(std::string_view kept, std::size_t length) {
     }
 }
 
-void IniParser::TakeKey(std::string_view key, std::size_t keyLength, std::string_view value,
-                        std::size_t valueLength, char lastNonBlank) {
+[[gnu::always_inline]] inline void IniParser::TakeKey(std::string_view key, std::size_t keyLength,
+                                                      std::string_view value,
+                                                      std::size_t valueLength, char lastNonBlank) {
     if (keyLength == 0) return;
     if (keysUsed_ + keyLength + 1 > IniListLimit) {
         keysOpen_ = false;
@@ -420,6 +409,31 @@ void IniParser::EndLine() {
     }
     keyToo_ = false;
     line_ = Line::Fresh;
+}
+
+void IniParser::FeedText(const char* text, std::size_t size) {
+    const char* p = text;
+    const char* const end = text + size;
+    LineEnds lineEnds(text, end);
+    // CR LF needs no pairing: the empty line between the two is ignored like
+    // any blank line.
+    while (!full_) {
+        bool nul = false;
+        const char* const lineEnd = lineEnds.Next(nul);
+        if (lineEnd == end) {
+            // The line goes on in the next piece: only its bounded fields are kept.
+            if (p != end) FeedLine(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+        if (line_ == Line::Fresh) {
+            // A whole line in this piece, so most lines, is parsed where it stands.
+            TakeLine(p, lineEnd, nul);
+        } else {
+            if (lineEnd != p) FeedLine(p, static_cast<std::size_t>(lineEnd - p));
+            EndLine();
+        }
+        p = lineEnd + 1;
+    }
 }
 
 bool ReadIniFile(const std::filesystem::path& file, IniParser& parser) {
