@@ -116,12 +116,13 @@ bool ReadIniFile(const std::filesystem::path& file, IniParser& parser);
 
 // True when `a` and `b` are equal with ASCII letters compared without regard to case.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-    };
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        // Otherwise equal only as the two cases of one letter.
+        const auto lower = static_cast<unsigned char>(x | 0x20);
+        if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
     }
     return true;
 }
