@@ -4,11 +4,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
-#include "DisplayText.h"
-
 namespace {
-
-constexpr int BytesRole = Qt::UserRole;
 
 class RowHeightDelegate : public QStyledItemDelegate {
   public:
@@ -40,21 +36,11 @@ void QtListBox::SetRowHeight(int height) {
     doItemsLayout();
 }
 
-void QtListBox::AppendRow(const std::string& line) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(DisplayText(line)));
-    item->setData(BytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    addItem(item);
-}
+void QtListBox::ShowRow(const std::string& text) { addItem(QString::fromStdString(text)); }
 
-void QtListBox::RemoveAllRows() { clear(); }
+void QtListBox::ClearRows() { clear(); }
 
-void QtListBox::SelectRow(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
-
-int QtListBox::Count() const { return count(); }
-
-std::string QtListBox::RowText(int row) const {
-    return item(row)->data(BytesRole).toByteArray().toStdString();
-}
+void QtListBox::ShowSelection(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
 
 int QtListBox::ItemIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -1,5 +1,4 @@
-// A list box on Qt: a list widget that keeps each row's 8-bit text as it was
-// added and shows it through the text rule.
+// A list box on Qt: a list widget that shows the rows TListBox keeps.
 #pragma once
 
 #include <QListWidget>
@@ -15,14 +14,12 @@ class QtListBox : public QListWidget, public TListBox {
     // Ctrl+C in the list runs this instead of Qt's own copy, when set.
     std::function<void()> OnCopy;
 
-    void AppendRow(const std::string& line) override;
-    void RemoveAllRows() override;
-    void SelectRow(int row) override;
-    int Count() const override;
-    std::string RowText(int row) const override;
     int ItemIndex() const override;
 
   protected:
+    void ShowRow(const std::string& text) override;
+    void ClearRows() override;
+    void ShowSelection(int row) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

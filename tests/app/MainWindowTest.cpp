@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 
+#include "CatalogueLoader.h"
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
 #include "MainFormLayout.h"
@@ -29,8 +30,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const TProductCatalogue SampleCatalogue = {{0x8002, "Relay Card"}};
 
 std::string Named(int index) {
     return "Relay Card (Device #" + std::to_string(index) + "/SN: 0000 001F 2A3B 4C5D)";
@@ -57,7 +56,8 @@ class MainWindowTest : public ::testing::Test {
     std::filesystem::path devicesFile = folder.Path() / "devices";
     std::filesystem::path logFile = folder.Path() / "calls.log";
     std::filesystem::path libraryFolder = TARNWICK_TEST_BIN_DIR;
-    TProductCatalogue catalogue = SampleCatalogue;
+    // The catalogue file in the program's folder.
+    std::string catalogue = "[8002]\nNom=Relay Card\n";
     RecordingErrorBox errorBox;
     TApplication application{"Tarnwick", errorBox};
     QtIdleHost idleHost{application};
@@ -77,8 +77,8 @@ class MainWindowTest : public ::testing::Test {
 
     void Start(const std::string& devices) {
         folder.Write("devices", devices);
-        unit = std::make_unique<TMainUnit>(OSTRELLibrary(libraryFolder),
-                                           [this](TProductCatalogue& c) { c = catalogue; });
+        folder.Write(CatalogueFileName, catalogue);
+        unit = std::make_unique<TMainUnit>(OSTRELLibrary(libraryFolder), folder.Path());
         window = std::make_unique<QtMainForm>(application, *unit);
         window->ShowCentred();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -100,7 +100,7 @@ class MainWindowTest : public ::testing::Test {
 
     Lines Rows() const {
         Lines rows;
-        for (int row = 0; row < List()->Count(); ++row) rows.push_back(List()->RowText(row));
+        for (int row = 0; row < List()->Count(); ++row) rows.push_back(List()->Items(row));
         return rows;
     }
 
@@ -349,8 +349,9 @@ TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError)
 }
 
 TEST_F(MainWindowTest, NamesInWindows1252AndInUtf8ReachListAndClipboardIntact) {
-    catalogue = {{0x0001, "Messger\xE4t \x80\x84\x96\x9F"},
-                 {0x0002, "Relais \xE2\x80\x93 \xC5\x93uvre"}};
+    catalogue =
+        "[0001]\nNom=Messger\xE4t \x80\x84\x96\x9F\n"
+        "[0002]\nNom=Relais \xE2\x80\x93 \xC5\x93uvre\n";
     Start("0 0001 1\n1 0002 2\n");
     Activate();
     EXPECT_EQ(List()->item(0)->text(), "Messgerät €„–Ÿ (Device #0/SN: 0000 0000 0000 0001)");
@@ -458,7 +459,8 @@ TEST(BusyCursorTest, ScansShowTheBusyPointerAndRestoreIt) {
     fake_ostrel::Reset();
     TOSTRELFunctions library = fake_ostrel::Library();
     library.GetDevices = GetDevicesNotingTheCursor;
-    TMainUnit unit(OSTRELLibrary(library), nullptr);
+    const TempFolder programFolder;
+    TMainUnit unit(OSTRELLibrary(library), programFolder.Path());
     RecordingErrorBox errorBox;
     TApplication application("Tarnwick", errorBox);
     QtMainForm window(application, unit);
