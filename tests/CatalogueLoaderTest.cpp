@@ -10,14 +10,13 @@
 
 #include "CatalogueCases.h"
 #include "DeviceScan.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
 
 TProductCatalogue LoadFrom(const TempFolder& temp, const std::string& content) {
     temp.Write(CatalogueFileName, content);
@@ -138,7 +137,7 @@ TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
     UnsetEnvironment("OSTREL_SIM_DEVICES");
     UnsetEnvironment("OSTREL_SIM_LOG");
     TempFolder temp;
-    // The worked example's catalogue, written the way a Windows editor might.
+    // The demo set's catalogue, written the way a Windows editor might.
     const TProductCatalogue catalogue = LoadFrom(temp,
                                                  "\xEF\xBB\xBF; products\r\n"
                                                  "[General]\r\nNom=Not a product\r\n"
@@ -151,18 +150,8 @@ TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
     RecordingRows rows;
     DeviceScanner scanner(library, catalogue, table, rows);
     scanner.ScanDevices();
-    EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"32769 Sample Meter", "1 Sample Meter B",
-                                                          "32770 Relay Card"}));
-    std::vector<std::string> named;
-    for (const std::string& row : rows.Rows) {
-        if (row.find("/SN: ") != std::string::npos) named.push_back(row);
-    }
-    EXPECT_EQ(named, (std::vector<std::string>{
-                         "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
-                         "Relay Card (Device #5/SN: <error>)",
-                         "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
-                     }));
-    EXPECT_EQ(rows.Rows.size(), 8u);
+    EXPECT_EQ(Texts(catalogue), Texts(DemoSetCatalogue));
+    EXPECT_EQ(rows.Rows, DemoSetLines);
 }
 
 }  // namespace

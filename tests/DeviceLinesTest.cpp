@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 
 namespace {
-
-const TProductCatalogue WorkedCatalogue = {
-    {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
 
 struct LineCase {
     std::uint32_t DeviceIndex;
@@ -18,7 +16,7 @@ struct LineCase {
     bool SerialRead;
 };
 
-TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
+TEST(FormatDeviceLine, GivesTheLinesOfNamedBlankAndUnknownDevices) {
     const LineCase cases[] = {
         {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true},
         {5, 0x8002, std::nullopt, "Relay Card (Device #5/SN: <error>)", true},
@@ -37,7 +35,7 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
     for (const LineCase& c : cases) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[c.DeviceIndex].SerialNumber = c.SerialNumber;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, WorkedCatalogue),
+        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, DemoSetCatalogue),
                   c.Line);
         const std::vector<std::string> serialRead = {"GetDeviceSerialNumber " +
                                                      std::to_string(c.DeviceIndex) + " -> " +

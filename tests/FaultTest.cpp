@@ -16,36 +16,13 @@
 
 #include "CatalogueCases.h"
 #include "DeviceScan.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
-const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
-const std::string LibraryFile = OSTRELLibraryFileName;
-const TProductCatalogue RelayCatalogue = {{0x8002, "Relay Card"}};
-
-// The demo set's lines with RelayCatalogue.
-const std::vector<std::string> DemoRows = {
-    "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
-    "Unknown PID [1ABCD] (Device #2)",
-    "Blank Device (Device #3)",
-    "Unknown PID [0000] (Device #4)",
-    "Relay Card (Device #5/SN: <error>)",
-    "Unknown PID [0613] (Device #9)",
-    "Unknown PID [8001] (Device #17)",
-    "Unknown PID [04D2] (Device #31)",
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 struct BadLibrary {
     const char* What;
@@ -85,7 +62,7 @@ TEST(LibraryFault, ScanFailsWithTheReasonAndRedetectionBindsTheLibraryOnceItIsTh
         OSTRELLibrary library(temp.Path());
         TDeviceTable table;
         RecordingRows rows;
-        DeviceScanner scanner(library, RelayCatalogue, table, rows);
+        DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
         try {
             scanner.ScanDevices();
             ADD_FAILURE() << "scanned without a usable library";
@@ -100,9 +77,9 @@ TEST(LibraryFault, ScanFailsWithTheReasonAndRedetectionBindsTheLibraryOnceItIsTh
         std::filesystem::remove_all(temp.Path() / LibraryFile);
         std::filesystem::copy_file(BinFolder / LibraryFile, temp.Path() / LibraryFile);
         scanner.RedetectDevices();
-        EXPECT_EQ(rows.Rows, DemoRows);
+        EXPECT_EQ(rows.Rows, DemoSetLines);
         EXPECT_EQ(rows.Selected, 0);
-        EXPECT_EQ(table.size(), DemoRows.size());
+        EXPECT_EQ(table.size(), DemoSetLines.size());
     }
 }
 
@@ -177,7 +154,7 @@ TEST(SimulatorFault, EachRedetectionShowsWhatTheChangedDevicesFileServes) {
     OSTRELLibrary library(BinFolder);
     TDeviceTable table;
     RecordingRows rows;
-    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
     bool first = true;
     for (const DevicesStep& step : steps) {
         SCOPED_TRACE(step.What);
@@ -210,18 +187,18 @@ TEST(SimulatorFault, SlowOrOddDelaysChangeNoResultAndNoCall) {
     OSTRELLibrary library(BinFolder);
     TDeviceTable table;
     RecordingRows rows;
-    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
     scanner.RedetectDevices();
-    const std::vector<std::string> calls = Lines(TempFolder::Read(log));
-    ASSERT_EQ(rows.Rows, DemoRows);
+    const std::vector<std::string> calls = ReadLines(log);
+    ASSERT_EQ(rows.Rows, DemoSetLines);
 
     for (const char* delay : {"3", "0", "-5", "abc", ""}) {
         SCOPED_TRACE(delay);
         SetEnvironment("OSTREL_SIM_DELAY_MS", delay);
         std::filesystem::remove(log);
         scanner.RedetectDevices();
-        EXPECT_EQ(rows.Rows, DemoRows);
-        EXPECT_EQ(Lines(TempFolder::Read(log)), calls);
+        EXPECT_EQ(rows.Rows, DemoSetLines);
+        EXPECT_EQ(ReadLines(log), calls);
     }
     UnsetEnvironment("OSTREL_SIM_DELAY_MS");
 }
