@@ -8,7 +8,11 @@
 #include <optional>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cctype>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,58 +28,90 @@
 
 namespace {
 
+// The loader's reasons for a missing file and a missing function.
+#ifdef _WIN32
+std::string SystemText(DWORD error) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) {
+        reason.pop_back();
+    }
+    return reason;
+}
+const std::string NoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
+const std::string NoSuchFunction = SystemText(ERROR_PROC_NOT_FOUND);
+#else
+const std::string NoSuchFile = "cannot open shared object file: No such file or directory";
+const std::string NoSuchFunction = "undefined symbol: GenericVendorRead";
+#endif
+
 struct BadLibrary {
     const char* What;
-    std::function<void(const TempFolder&)> Make;
+    std::function<void(const std::filesystem::path& file)> Make;
     std::string MessageStart;
+    // What the message names after its start: the file's path, or only its name.
+    bool NamesPath;
+    // The loader's reason after the name, or "" where each system words it its own way.
+    std::string Reason;
 };
 
-TEST(LibraryFault, ScanFailsWithTheReasonAndRedetectionBindsTheLibraryOnceItIsThere) {
+TEST(LibraryFault, EveryUseFailsWithTheReasonUntilTheLibraryIsThereThenRedetectionBindsIt) {
     UnsetEnvironment("OSTREL_SIM_DEVICES");
     UnsetEnvironment("OSTREL_SIM_LOG");
     const std::string cannotLoad = "Cannot load the device library " + LibraryFile + ": ";
     const BadLibrary cases[] = {
-        {"missing", [](const TempFolder&) {}, cannotLoad},
-        {"empty file", [](const TempFolder& temp) { temp.Write(LibraryFile, ""); }, cannotLoad},
+        {"missing", [](const std::filesystem::path&) {}, cannotLoad, false, NoSuchFile},
+        {"empty file", [](const std::filesystem::path& file) { std::ofstream{file}; }, cannotLoad,
+         true, ""},
         {"text file",
-         [](const TempFolder& temp) {
-             temp.Write(LibraryFile,
-                        "MZ\x7F"
-                        "ELF\n");
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "MZ\x7F"
+                                                      "ELF\nnot a library\n";
          },
-         cannotLoad},
+         cannotLoad, true, ""},
         {"folder",
-         [](const TempFolder& temp) {
-             std::filesystem::create_directory(temp.Path() / LibraryFile);
-         },
-         cannotLoad},
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         cannotLoad, true, ""},
         {"lacking GenericVendorRead",
-         [](const TempFolder& temp) {
-             std::filesystem::copy_file(IncompleteFolder / LibraryFile, temp.Path() / LibraryFile);
+         [](const std::filesystem::path& file) {
+             std::filesystem::copy_file(IncompleteFolder / LibraryFile, file);
          },
-         "The device library " + LibraryFile + " has no function GenericVendorRead: "},
+         "The device library " + LibraryFile + " has no function GenericVendorRead: ", true,
+         NoSuchFunction},
     };
     for (const BadLibrary& c : cases) {
         SCOPED_TRACE(c.What);
         TempFolder temp;
-        c.Make(temp);
+        const std::filesystem::path file = temp.Path() / LibraryFile;
+        c.Make(file);
+        const std::string named = c.NamesPath ? file.string() : LibraryFile;
         OSTRELLibrary library(temp.Path());
         TDeviceTable table;
         RecordingRows rows;
         DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
-        try {
-            scanner.ScanDevices();
-            ADD_FAILURE() << "scanned without a usable library";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, c.MessageStart.size()), c.MessageStart)
-                << error.what();
+        // Nothing of a failed binding is kept: the next use fails alike.
+        for (const bool redetect : {false, true}) {
+            try {
+                redetect ? scanner.RedetectDevices() : scanner.ScanDevices();
+                ADD_FAILURE() << "used a library that cannot be bound";
+            } catch (const std::runtime_error& error) {
+                const std::string message = error.what();
+                if (c.Reason.empty()) {
+                    EXPECT_EQ(message.substr(0, c.MessageStart.size()), c.MessageStart) << message;
+                    EXPECT_NE(message.find(named), std::string::npos) << message;
+                } else {
+                    EXPECT_EQ(message, c.MessageStart + named + ": " + c.Reason);
+                }
+            }
         }
         EXPECT_TRUE(table.empty());
         EXPECT_TRUE(rows.Events.empty());
 
         // The library turns up: the next redetection binds it and lists its devices.
-        std::filesystem::remove_all(temp.Path() / LibraryFile);
-        std::filesystem::copy_file(BinFolder / LibraryFile, temp.Path() / LibraryFile);
+        std::filesystem::remove_all(file);
+        std::filesystem::copy_file(BinFolder / LibraryFile, file);
         scanner.RedetectDevices();
         EXPECT_EQ(rows.Rows, DemoSetLines);
         EXPECT_EQ(rows.Selected, 0);
