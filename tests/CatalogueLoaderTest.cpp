@@ -1,12 +1,8 @@
-// The catalogue loader on real files: which sections give entries, files that
-// give none, the sample catalogue, and a loaded catalogue naming the stand-in
-// library's devices.
+// The catalogue loader on real files: which sections give entries, the sample
+// catalogue, and a loaded catalogue naming the stand-in library's devices.
 #include "CatalogueLoader.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
 
 #include "CatalogueCases.h"
 #include "DeviceScan.h"
@@ -93,31 +89,6 @@ TEST(LoadProductCatalogue, AppendsToWhatTheCatalogueHolds) {
     TProductCatalogue catalogue = {{1, "One"}};
     LoadProductCatalogue(temp.Path(), catalogue);
     EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"1 One", "2 Two"}));
-}
-
-TEST(LoadProductCatalogue, NoFileGivesAnEmptyCatalogue) {
-    TempFolder temp;
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(temp.Path(), catalogue);  // missing
-    EXPECT_TRUE(catalogue.empty());
-    LoadProductCatalogue(temp.Path() / "no such folder", catalogue);
-    EXPECT_TRUE(catalogue.empty());
-    EXPECT_TRUE(LoadFrom(temp, "").empty());
-
-    TempFolder withFolder;
-    std::filesystem::create_directory(withFolder.Path() / CatalogueFileName);
-    LoadProductCatalogue(withFolder.Path(), catalogue);
-    EXPECT_TRUE(catalogue.empty());
-}
-
-TEST(LoadProductCatalogue, UnreadableFileGivesAnEmptyCatalogue) {
-    TempFolder temp;
-    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    if (std::ifstream(file)) GTEST_SKIP() << "this user reads files without permission";
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(temp.Path(), catalogue);
-    EXPECT_TRUE(catalogue.empty());
 }
 
 TEST(LoadProductCatalogue, SampleCatalogueGivesItsProducts) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -281,17 +283,60 @@ TEST(CatalogueFault, HostileContentCostsNothingBeyondItself) {
     }
 }
 
-#ifndef _WIN32
-
-struct FileState {
+struct NothingToRead {
     const char* What;
+    // Puts it in the catalogue file's place.
     std::function<void(const std::filesystem::path& file)> Make;
+    // Held while the catalogue loads, for a state that lasts only as long.
+    std::function<std::shared_ptr<void>(const std::filesystem::path& file)> Hold = nullptr;
 };
 
-// What stands in the catalogue file's place is no file that can be read: the
-// catalogue stays empty, and nothing blocks or fails.
-TEST(CatalogueFault, NoReadableFileGivesAnEmptyCatalogue) {
-    const FileState cases[] = {
+#ifdef _WIN32
+// Another program has the file open and shares it with nobody.
+std::shared_ptr<void> OpenWithoutSharing(const std::filesystem::path& file) {
+    const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << ::GetLastError();
+    return std::shared_ptr<void>(held, [](HANDLE handle) {
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    });
+}
+#else
+// File permissions do not hold root back, so as root the load runs as the
+// unprivileged user "nobody" until the returned guard goes.
+std::shared_ptr<void> AsUnprivilegedUser(const std::filesystem::path&) {
+    if (::geteuid() != 0) return nullptr;
+    constexpr uid_t Nobody = 65534;
+    EXPECT_TRUE(::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0) << "cannot become nobody";
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        // The rest of the tests would run as nobody.
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    });
+}
+#endif
+
+// Nothing that can be read stands in the catalogue file's place: the load
+// adds no entry, and nothing blocks or fails.
+TEST(CatalogueFault, NothingToReadAddsNoEntry) {
+    const std::string product = "[0001]\nNom=One\n";
+    const NothingToRead cases[] = {
+        {"no file", [](const std::filesystem::path&) {}},
+        {"no program folder",
+         [](const std::filesystem::path& file) { std::filesystem::remove(file.parent_path()); }},
+        {"an empty file", [](const std::filesystem::path& file) { std::ofstream{file}; }},
+        {"a folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+#ifdef _WIN32
+        {"a file that another program holds without sharing",
+         [&](const std::filesystem::path& file) { std::ofstream(file) << product; },
+         OpenWithoutSharing},
+#else
+        {"a file without read permission, even for root",
+         [&](const std::filesystem::path& file) {
+             std::ofstream(file) << product;
+             std::filesystem::permissions(file, std::filesystem::perms::none);
+         },
+         AsUnprivilegedUser},
         {"a named pipe without a writer",
          [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
         {"a dangling link",
@@ -305,35 +350,25 @@ TEST(CatalogueFault, NoReadableFileGivesAnEmptyCatalogue) {
          [](const std::filesystem::path& file) {
              std::filesystem::create_symlink("/proc/self/mem", file);
          }},
+#endif
     };
-    for (const FileState& c : cases) {
+    for (const NothingToRead& c : cases) {
         TempFolder temp;
-        c.Make(temp.Path() / CatalogueFileName);
-        EXPECT_EQ(Texts(Load(temp.Path())), std::vector<std::string>{}) << c.What;
+        const std::filesystem::path folder = temp.Path() / "program";
+        std::filesystem::create_directory(folder);
+        c.Make(folder / CatalogueFileName);
+        // What the catalogue held before stays.
+        TProductCatalogue catalogue = {{2, "Kept"}};
+        {
+            const std::shared_ptr<void> held =
+                c.Hold ? c.Hold(folder / CatalogueFileName) : nullptr;
+            LoadProductCatalogue(folder, catalogue);
+        }
+        EXPECT_EQ(Texts(catalogue), std::vector<std::string>{"2 Kept"}) << c.What;
     }
 }
 
-// File permissions do not hold root back, so as root the load runs in a child
-// process that has given up root for the unprivileged "nobody" user.
-TEST(CatalogueFault, FileWithoutReadPermissionGivesAnEmptyCatalogueEvenForRoot) {
-    TempFolder temp;
-    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EXIT(
-        {
-            constexpr uid_t Nobody = 65534;
-            if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-                std::_Exit(2);
-            }
-            // The file must exist and be unreadable for this process.
-            struct stat status {};
-            if (::stat(file.c_str(), &status) != 0 || ::access(file.c_str(), R_OK) == 0) {
-                std::_Exit(3);
-            }
-            std::_Exit(Load(temp.Path()).empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+#ifndef _WIN32
 
 // 100 MB catalogue files of the shapes that stress the reader most: a single
 // line, a section of short keys, many sections, many product sections.
