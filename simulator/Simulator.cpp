@@ -93,12 +93,6 @@ void Called(const std::string& line) {
     while (Clock::now() < deadline) std::this_thread::yield();
 }
 
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
-
 }  // namespace
 
 OSTREL_EXPORT std::uint32_t OSTREL_CALL GetDevices() {
@@ -119,9 +113,12 @@ OSTREL_EXPORT TOSTRELStatus OSTREL_CALL QueryDeviceInfo(std::int32_t deviceIndex
     if (device == nullptr || device->NoPID) return Failure;
     if (pid != nullptr) *pid = device->PID;
     if (textLength != nullptr && text != nullptr && *textLength > 0) {
-        const std::string description = "Simulated device " + Hex(device->PID, 4);
-        const std::size_t written = std::min<std::size_t>(description.size(), *textLength - 1);
-        std::memcpy(text, description.data(), written);
+        char description[32];
+        std::snprintf(description, sizeof description, "Simulated device %04X",
+                      static_cast<unsigned>(device->PID));
+        const std::size_t written =
+            std::min<std::size_t>(std::strlen(description), *textLength - 1);
+        std::memcpy(text, description, written);
         text[written] = '\0';
         *textLength = static_cast<std::uint32_t>(written);
     }
