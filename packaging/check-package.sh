@@ -11,6 +11,8 @@ app_id=org.tarnwick.Tarnwick
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch
+# dpkg runs ldconfig and start-stop-daemon, which a user's PATH may not reach.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 [[ $xdg = /* ]] || xdg=$prefix/$xdg
 catalogue="$prefix/Tarnwick PID.ini"
 

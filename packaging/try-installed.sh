@@ -16,7 +16,11 @@ if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok insta
     echo "tarnwick is installed already; this would remove it afterwards, so it stops here" >&2
     exit 1
 fi
-$sudo dpkg -i "$deb" || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq
+tools=(xvfb xauth python3-xlib x11-utils)   # the private X server, the wait for the window, xwininfo
+[ -z "${SCREENSHOT:-}" ] || tools+=(imagemagick)   # import
+"$(dirname "$0")/../scripts/install-deps.sh" "${tools[@]}"
+# sudo does not pass the caller's environment on.
+$sudo dpkg -i "$deb" || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq
 trap '$sudo dpkg --purge tarnwick >/dev/null' EXIT
 program=$(dpkg -L tarnwick | grep '/Tarnwick$')
 echo "installed: $program"
