@@ -35,10 +35,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     grep -Eq "(^|, )${package//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# The clipboard keeper's; libxcb1's shlibs file names no version.
+grep -Eq "(^|, )libxcb1( |,|$)" <<<"$depends" || fail "Depends lacks libxcb1: $depends"
 
 # Exactly these files, nothing from elsewhere in the tree.
 expected=(
     "$prefix/Tarnwick"
+    "$prefix/tarnwick-clipboard-keeper"
     "$catalogue"
     "$prefix/Tarnwick.png"
     "$xdg/applications/$app_id.desktop"

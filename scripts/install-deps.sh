@@ -13,10 +13,13 @@ else
     packages=(
         cmake g++ make                  # scripts/build.sh
         qt6-base-dev                    # the window (app/qt)
+        libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
         libgtest-dev libgmock-dev       # the tests
         libbenchmark-dev                # the benchmarks (bench/)
         xvfb xauth                      # the window tests and xvfb-run, on a private X server
         python3-xlib                    # the program's tests under Xvfb and bench/startup.py
+        xclip                           # the clipboard tests read the copy back with it
+        xfce4-clipman dbus-daemon       # the clipboard test beside a clipboard manager, in a D-Bus session
         clang libclang-rt-14-dev        # scripts/fuzz.sh: clang with libFuzzer
         dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
         desktop-file-utils appstream    # the desktop entry and AppStream data test
