@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 #include "MainFormLayout.h"
 #include "QtErrorBox.h"
 #include "QtIdleHost.h"
@@ -56,7 +56,7 @@ class MainWindowTest : public ::testing::Test {
     TempFolder folder;
     std::filesystem::path devicesFile = folder.Path() / "devices";
     std::filesystem::path logFile = folder.Path() / "calls.log";
-    std::filesystem::path libraryFolder = TARNWICK_TEST_BIN_DIR;
+    std::filesystem::path libraryFolder = BinFolder;
     TProductCatalogue catalogue = SampleCatalogue;
     RecordingErrorBox errorBox;
     TApplication application{"Tarnwick", errorBox};
@@ -104,12 +104,7 @@ class MainWindowTest : public ::testing::Test {
         return rows;
     }
 
-    Lines Log() const {
-        Lines lines;
-        std::istringstream text(TempFolder::Read(logFile));
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
-    }
+    Lines Log() const { return ReadLines(logFile); }
     long VendorReads() const {
         const Lines log = Log();
         return std::count_if(log.begin(), log.end(), [](const std::string& line) {
@@ -335,7 +330,7 @@ TEST_F(MainWindowTest, StartWithoutDevicesReadsOnlyAfterARedetectionFindsOne) {
 }
 
 TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError) {
-    libraryFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+    libraryFolder = IncompleteFolder;
     Start("0 8002 1\n");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(List()->count(), 0);
