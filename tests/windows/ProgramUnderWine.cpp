@@ -7,11 +7,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "DemoSet.h"
+#include "Fixtures.h"
 #include "TempFolder.h"
 #include "Win32MainForm.h"
 #include "WindowsText.h"
@@ -109,9 +108,7 @@ int main(int argc, char** argv) {
     CloseHandle(program.hThread);
     Check("exit code 0", exitCode, DWORD{0});
 
-    Lines calls;
-    std::istringstream text(TempFolder::Read(log));
-    for (std::string line; std::getline(text, line);) calls.push_back(line);
+    const Lines calls = ReadLines(log);
     Print("calls", calls);
     // What the Linux program's run asks of the library too: the scan, then
     // the one configuration byte read, to row 0's device.
