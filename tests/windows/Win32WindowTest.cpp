@@ -204,6 +204,23 @@ TEST_F(Win32WindowTest, StartWithoutDevicesReadsAfterTheRedetectionThatFindsOne)
     EXPECT_EQ(Calls("GenericVendorRead"), Lines{"GenericVendorRead 4 A2 7 0 1"});
 }
 
+// The list box shows what the rows kept in the core hold: a redetection
+// clears both, and row 0 of the new rows is selected and copied.
+TEST_F(Win32WindowTest, RedetectionReplacesTheShownRowsAndSelectsRowZero) {
+    Plug(1, 0x8613);
+    Plug(2, 0x8002);
+    Start();
+    SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+    devices.Mask = 0;
+    Plug(5, 0x1234);
+    Click(Id::ReloadButtonId);
+    EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Unknown PID [1234] (Device #5)"});
+    EXPECT_EQ(Selected(), 0);
+    Click(Id::CopySNToClipboardId);
+    EXPECT_EQ(ClipboardText(CF_TEXT), "Unknown PID [1234] (Device #5)");
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
 struct TextCase {
     const char* Name;
     std::string CatalogueName;
