@@ -1,7 +1,9 @@
 // The main window on Win32.
 #include "Win32MainForm.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -62,19 +64,26 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
                                  std::to_string(GetLastError()) + ")");
     }
 
-    // Created in the tab order; the dialog manager walks into the panels,
-    // which are control parents, and skips the splitter, which is no tab stop.
+    // Created from the top of the stacking order down. Each list box comes
+    // right after a hidden label with its name, which screen readers take as
+    // the list's name. UnloadedList grows under "Copy to clipboard", which
+    // keeps its place, once the window is wider than at start (and under
+    // both buttons' first column at any width): the buttons stand above it,
+    // and it is clipped where they are. Tab therefore runs by tabOrder_, not
+    // by the stacking order as the dialog manager's would.
+    CreateLabel(L"Log", window_, LogLabelId);
     logList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, window_, LogListId));
     mainPanel_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, window_, MainPanelId);
     panel5_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, mainPanel_, Panel5Id);
-    unloadedList_.Attach(
-        CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, panel5_, UnloadedListId));
     reloadButton_ = CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | BS_PUSHBUTTON, 0, panel5_,
                                 ReloadButtonId);
     copyButton_ = CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | BS_PUSHBUTTON, 0,
                               panel5_, CopySNToClipboardId);
+    CreateLabel(L"Device lines", panel5_, DeviceLinesLabelId);
+    unloadedList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle | WS_CLIPSIBLINGS, WS_EX_CLIENTEDGE,
+                                     panel5_, UnloadedListId));
     splitter_.Attach(CreateChild(Win32SplitterBar::ClassName, L"", 0, 0, window_, Splitter2Id));
     splitter_.OnDragStart = [this] { dragStartLogListHeight_ = logListHeight_; };
     splitter_.OnDrag = [this](int offset) { DragSplitter(offset); };
@@ -107,6 +116,13 @@ HWND Win32MainForm::CreateChild(const wchar_t* className, const wchar_t* text, D
                            GetModuleHandleW(nullptr), nullptr);
 }
 
+HWND Win32MainForm::CreateLabel(const wchar_t* text, HWND parent, ControlId id) {
+    // Not visible, and without an access key of its own.
+    return CreateWindowExW(0, L"STATIC", text, WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 HWND Win32MainForm::Control(ControlId id) const {
     switch (id) {
         case LogListId:
@@ -123,6 +139,9 @@ HWND Win32MainForm::Control(ControlId id) const {
             return copyButton_;
         case Splitter2Id:
             return splitter_.Handle();
+        case LogLabelId:
+        case DeviceLinesLabelId:
+            return GetDlgItem(id == LogLabelId ? window_ : panel5_, id);
     }
     return nullptr;
 }
@@ -201,7 +220,29 @@ bool Win32MainForm::TranslateKeys(MSG& message) {
         RunHandler(&TMainForm::CopySNToClipboardClick);
         return true;
     }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        !(SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
+                       reinterpret_cast<LPARAM>(&message)) &
+          DLGC_WANTTAB)) {
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    }
     return IsDialogMessageW(window_, &message) != FALSE;
+}
+
+void Win32MainForm::MoveFocus(bool backwards) {
+    const HWND order[] = {logList_.Handle(), unloadedList_.Handle(), reloadButton_, copyButton_};
+    const int count = static_cast<int>(std::size(order));
+    const HWND* focus = std::find(std::begin(order), std::end(order), GetFocus());
+    int at = focus == std::end(order) ? (backwards ? 0 : count - 1)
+                                      : static_cast<int>(focus - std::begin(order));
+    for (int step = 0; step < count; ++step) {
+        at = (at + (backwards ? count - 1 : 1)) % count;
+        if (IsWindowVisible(order[at]) && IsWindowEnabled(order[at])) {
+            SetFocus(order[at]);
+            return;
+        }
+    }
 }
 
 void Win32MainForm::RunHandler(void (TMainForm::*handler)()) {

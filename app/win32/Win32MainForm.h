@@ -28,6 +28,9 @@ class Win32MainForm {
         ReloadButtonId,
         CopySNToClipboardId,
         Splitter2Id,
+        // The hidden labels that name the list boxes.
+        LogLabelId,
+        DeviceLinesLabelId,
     };
 
     // Creates the window and its components, hidden, then runs FormCreate;
@@ -50,7 +53,8 @@ class Win32MainForm {
     int LogListHeight() const { return logListHeight_; }
 
     // The window's keys, before a message is dispatched: F5, Ctrl+C in
-    // UnloadedList, then the dialog manager's Tab, arrows and access keys.
+    // UnloadedList, Tab and Shift+Tab in the tab order, then the dialog
+    // manager's arrows and access keys.
     // True when the message has been dealt with.
     bool TranslateKeys(MSG& message);
 
@@ -61,6 +65,9 @@ class Win32MainForm {
 
     HWND CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle,
                      HWND parent, ControlId id);
+    HWND CreateLabel(const wchar_t* text, HWND parent, ControlId id);
+    // To the next control in the tab order that is visible and enabled.
+    void MoveFocus(bool backwards);
     // Font, scale factor and row heights for the screen density `dpi`.
     void ApplyDensity(UINT dpi);
     void PlaceComponents();

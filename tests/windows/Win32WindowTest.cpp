@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
@@ -115,6 +118,105 @@ class Win32WindowTest : public ::testing::Test {
         GetClientRect(window->Handle(), &rect);
         return {rect.right, rect.bottom};
     }
+    // The window `extra` pixels wider than at start, repainted.
+    void Widen(int extra) {
+        RECT outer;
+        GetWindowRect(window->Handle(), &outer);
+        SetWindowPos(window->Handle(), nullptr, 0, 0, outer.right - outer.left + extra,
+                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(window->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    // The pixels on screen where `control` stands.
+    std::vector<COLORREF> Pixels(HWND control) const {
+        RECT rect;
+        GetClientRect(control, &rect);
+        HDC dc = GetDC(control);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < rect.bottom; ++y) {
+            for (int x = 0; x < rect.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+        }
+        ReleaseDC(control, dc);
+        return pixels;
+    }
+    // Keys and mouse buttons as the user's hardware gives them; returns once
+    // the window has taken the last of them.
+    void Send(std::vector<INPUT> inputs) {
+        const INPUT& last = inputs.back();
+        awaited = last.type == INPUT_KEYBOARD             ? last.ki.wVk
+                  : last.mi.dwFlags & MOUSEEVENTF_RIGHTUP ? WM_RBUTTONUP
+                  : last.mi.dwFlags & MOUSEEVENTF_LEFTUP  ? WM_LBUTTONUP
+                                                          : WM_MOUSEMOVE;
+        arrived = false;
+        HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, SeeKey, nullptr, GetCurrentThreadId());
+        HHOOK mouse = SetWindowsHookExW(WH_MOUSE, SeeMouse, nullptr, GetCurrentThreadId());
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        for (int turn = 0; turn < 100 && !arrived; ++turn) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            Turn();
+        }
+        UnhookWindowsHookEx(keys);
+        UnhookWindowsHookEx(mouse);
+        ASSERT_TRUE(arrived) << "the input did not arrive";
+    }
+    static INPUT Key(WORD key, bool up = false) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return input;
+    }
+    static INPUT Mouse(POINT screen, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return input;
+    }
+    // The keys pressed in order, then let go in reverse.
+    static std::vector<INPUT> Chord(std::initializer_list<WORD> keys) {
+        std::vector<INPUT> inputs;
+        for (WORD key : keys) inputs.push_back(Key(key));
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+            inputs.push_back(Key(*key, true));
+        }
+        return inputs;
+    }
+    static std::vector<INPUT> Click(POINT screen, bool right = false) {
+        return {Mouse(screen, 0),
+                Mouse(screen, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
+                Mouse(screen, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
+    }
+    static std::vector<INPUT> Drag(POINT from, POINT to) {
+        return {Mouse(from, 0), Mouse(from, MOUSEEVENTF_LEFTDOWN), Mouse(to, 0),
+                Mouse(to, MOUSEEVENTF_LEFTUP)};
+    }
+    static inline bool arrived = false;
+    static inline WPARAM awaited = 0;
+    static LRESULT CALLBACK SeeKey(int code, WPARAM key, LPARAM flags) {
+        // Bit 31: the key is being let go.
+        if (code == HC_ACTION && key == awaited && (flags & 0x80000000)) arrived = true;
+        return CallNextHookEx(nullptr, code, key, flags);
+    }
+    static LRESULT CALLBACK SeeMouse(int code, WPARAM message, LPARAM data) {
+        if (code == HC_ACTION && message == awaited) arrived = true;
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+    // A point on the screen in row `row` of UnloadedList, `across` of the way
+    // from its left edge to its right; rows past the last one are where
+    // they would be.
+    POINT OnRow(int row, double across = 0.1) const {
+        HWND list = Control(Id::UnloadedListId);
+        RECT rect;
+        SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        const LONG height = rect.bottom - rect.top;
+        POINT point{rect.left + static_cast<LONG>((rect.right - rect.left) * across),
+                    rect.top + row * height + height / 2};
+        ClientToScreen(list, &point);
+        return point;
+    }
+
     Lines Calls(const std::string& start) const {
         Lines calls;
         std::copy_if(devices.Calls.begin(), devices.Calls.end(), std::back_inserter(calls),
@@ -289,6 +391,10 @@ TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommand
     EXPECT_EQ(focus, (std::vector<HWND>{Control(Id::LogListId), Control(Id::UnloadedListId),
                                         Control(Id::ReloadButtonId),
                                         Control(Id::CopySNToClipboardId), Control(Id::LogListId)}));
+    Send(Chord({VK_SHIFT, VK_TAB}));
+    EXPECT_EQ(GetFocus(), Control(Id::CopySNToClipboardId));
+    Send(Chord({VK_SHIFT, VK_TAB}));
+    EXPECT_EQ(GetFocus(), Control(Id::ReloadButtonId));
 
     // Alt+R, from wherever the focus is, presses "&Redetect"; so does F5.
     Press(WM_SYSCHAR, 'r', 1 << 29);
@@ -303,6 +409,80 @@ TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommand
     SetFocus(Control(Id::UnloadedListId));
     Press(WM_CHAR, 3);
     EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+}
+
+// A gesture may move UnloadedList's selection, never take it away.
+TEST_F(Win32WindowTest, GesturesInUnloadedListKeepARowSelected) {
+    for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    struct Gesture {
+        const char* Name;
+        std::function<std::vector<INPUT>()> Inputs;
+        // From row 1; none where the list box may choose any row.
+        std::optional<int> Selected;
+    };
+    const auto withKey = [](WORD key, std::vector<INPUT> inputs) {
+        inputs.insert(inputs.begin(), Key(key));
+        inputs.push_back(Key(key, true));
+        return inputs;
+    };
+    const std::vector<Gesture> gestures = {
+        {"click below the last row", [&] { return Click(OnRow(4)); }, 1},
+        {"click on a row's blank right part", [&] { return Click(OnRow(0, 0.95)); }, 0},
+        {"Ctrl+click on the selected row", [&] { return withKey(VK_CONTROL, Click(OnRow(1))); }, 1},
+        {"Shift+click on another row", [&] { return withKey(VK_SHIFT, Click(OnRow(2))); }, 2},
+        {"Ctrl+Space",
+         [&] {
+             return Chord({VK_CONTROL, VK_SPACE});
+         },
+         1},
+        {"Ctrl+A",
+         [&] {
+             return Chord({VK_CONTROL, 'A'});
+         },
+         1},
+        {"Escape", [&] { return Chord({VK_ESCAPE}); }, 1},
+        {"drag from row 0 to row 2", [&] { return Drag(OnRow(0), OnRow(2)); }, 2},
+        {"drag from row 0 to below the last row", [&] { return Drag(OnRow(0), OnRow(4)); }, {}},
+    };
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.Name);
+        SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+        SetFocus(Control(Id::UnloadedListId));
+        Send(gesture.Inputs());
+        EXPECT_NE(Selected(), -1);
+        if (gesture.Selected) {
+            EXPECT_EQ(Selected(), *gesture.Selected);
+        }
+    }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+// Screen readers name a control without text of its own by the label just
+// before it in the stacking order. Wine's oleacc gives these list boxes no
+// name even so, so the order and the label are what is checked.
+TEST_F(Win32WindowTest, EachListBoxComesRightAfterAHiddenLabelWithItsName) {
+    Create();
+    const struct {
+        Id List;
+        Id Label;
+        const wchar_t* Name;
+    } lists[] = {{Id::LogListId, Id::LogLabelId, L"Log"},
+                 {Id::UnloadedListId, Id::DeviceLinesLabelId, L"Device lines"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(Utf8FromWide(list.Name));
+        HWND label = Control(list.Label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(GetWindow(Control(list.List), GW_HWNDPREV), label);
+        wchar_t text[32] = {};
+        GetClassNameW(label, text, 32);
+        EXPECT_STREQ(text, L"Static");
+        GetWindowTextW(label, text, 32);
+        EXPECT_STREQ(text, list.Name);
+        EXPECT_FALSE(IsWindowVisible(label));
+    }
 }
 
 TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResize) {
@@ -335,6 +515,33 @@ TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResiz
     EXPECT_EQ(Bounds(Id::ReloadButtonId).Left, reload.Left + Scaled(100, scale));
     EXPECT_EQ(Bounds(Id::ReloadButtonId).Height, reload.Height + Scaled(50, scale));
     EXPECT_EQ(Bounds(Id::LogListId).Height, log.Height);
+}
+
+TEST_F(Win32WindowTest, CopyButtonStaysAboveUnloadedListWhenTheWindowWidens) {
+    for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    HWND copy = Control(Id::CopySNToClipboardId);
+    const std::vector<COLORREF> atStart = Pixels(copy);
+    RECT rect;
+    GetWindowRect(copy, &rect);
+    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    for (int extra : {30, 100}) {
+        SCOPED_TRACE(extra);
+        Widen(Scaled(extra, window->PixelScale()));
+        ASSERT_GT(Bounds(Id::UnloadedListId).Width, Bounds(Id::CopySNToClipboardId).Left);
+        // As when a row is selected: the list alone repaints.
+        InvalidateRect(Control(Id::UnloadedListId), nullptr, TRUE);
+        UpdateWindow(Control(Id::UnloadedListId));
+        EXPECT_TRUE(Pixels(copy) == atStart) << "the button is not drawn as at start";
+        EXPECT_EQ(WindowFromPoint(middle), copy);
+    }
+    // A click on the middle of the button copies the selected row, where the
+    // list, were it on top, would select its last row.
+    Send(Click(middle));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
 }
 
 TEST_F(Win32WindowTest, SplitterResizesLiveAndKeepsBothPanesThirtyHigh) {
