@@ -39,16 +39,19 @@ std::string FormatSerialNumber(std::uint64_t serialNumber) {
     return text;
 }
 
-std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
                              std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
     const std::string index = std::to_string(deviceIndex);
     if (const auto entry = FindCatalogueEntry(catalogue, pid)) {
         std::uint64_t serialNumber = 0;
         const TOSTRELStatus status =
             library.GetDeviceSerialNumber(static_cast<std::int32_t>(deviceIndex), &serialNumber);
-        const std::string serialText = status == 0 ? FormatSerialNumber(serialNumber) : "<error>";
-        return catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")";
+        if (status != 0)
+            return {catalogue[*entry].Name + " (Device #" + index + "/SN: <error>)", {}};
+        std::string serialText = FormatSerialNumber(serialNumber);
+        return {catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")",
+                std::move(serialText)};
     }
-    if (pid == BlankDevicePID) return "Blank Device (Device #" + index + ")";
-    return "Unknown PID [" + Hex(pid, 4) + "] (Device #" + index + ")";
+    if (pid == BlankDevicePID) return {"Blank Device (Device #" + index + ")", {}};
+    return {"Unknown PID [" + Hex(pid, 4) + "] (Device #" + index + ")", {}};
 }

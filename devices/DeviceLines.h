@@ -20,7 +20,16 @@ std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue
 // Sixteen upper-case hexadecimal digits in four groups of four: "0000 001F 2A3B 4C5D".
 std::string FormatSerialNumber(std::uint64_t serialNumber);
 
+// One device line: its text, and the text of the serial number it shows.
+struct TDeviceLine {
+    std::string Text;
+    // As the line shows it, "0000 001F 2A3B 4C5D"; none for a blank-device or
+    // unlisted-device line, or when the read failed and the line shows "<error>".
+    std::optional<std::string> SerialNumber;
+    bool operator==(const TDeviceLine&) const = default;
+};
+
 // Reads the serial number through `library` only for a device that the
 // catalogue names.
-std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
                              std::uint32_t deviceIndex, const TProductCatalogue& catalogue);

@@ -16,20 +16,24 @@ struct LineCase {
     std::optional<std::uint64_t> SerialNumber;
     const char* Line;
     bool SerialRead;
+    // The serial number text kept with the line, empty for none.
+    const char* SerialText = "";
 };
 
 TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
     const LineCase cases[] = {
-        {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true},
+        {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true,
+         "0000 001F 2A3B 4C5D"},
         {5, 0x8002, std::nullopt, "Relay Card (Device #5/SN: <error>)", true},
         {17, 0x8001, 0xFEDCBA9876543210, "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
-         true},
+         true, "FEDC BA98 7654 3210"},
         {3, 0x8613, 1, "Blank Device (Device #3)", false},
         {31, 0x04D2, 1, "Unknown PID [04D2] (Device #31)", false},
         {2, 0x1ABCD, 1, "Unknown PID [1ABCD] (Device #2)", false},
         {9, 0x0613, 1, "Unknown PID [0613] (Device #9)", false},
         {4, 0x0000, 1, "Unknown PID [0000] (Device #4)", false},
-        {1, 0x0001, 0, "Sample Meter B (Device #1/SN: 0000 0000 0000 0000)", true},
+        {1, 0x0001, 0, "Sample Meter B (Device #1/SN: 0000 0000 0000 0000)", true,
+         "0000 0000 0000 0000"},
         {6, 0x1A, 1, "Unknown PID [001A] (Device #6)", false},
         {7, 0xFFFFFFFF, 1, "Unknown PID [FFFFFFFF] (Device #7)", false},
         {8, 0x18613, 1, "Unknown PID [18613] (Device #8)", false},
@@ -37,8 +41,11 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
     for (const LineCase& c : cases) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[c.DeviceIndex].SerialNumber = c.SerialNumber;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, WorkedCatalogue),
-                  c.Line);
+        const TDeviceLine line =
+            FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, WorkedCatalogue);
+        EXPECT_EQ(line.Text, c.Line);
+        EXPECT_EQ(line.SerialNumber.value_or(""), c.SerialText) << c.Line;
+        EXPECT_EQ(line.SerialNumber.has_value(), *c.SerialText != '\0') << c.Line;
         const std::vector<std::string> serialRead = {"GetDeviceSerialNumber " +
                                                      std::to_string(c.DeviceIndex) + " -> " +
                                                      (c.SerialNumber ? "0" : "1")};
@@ -48,9 +55,10 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
 
 TEST(FormatDeviceLine, EmptyCatalogueNeverReadsTheSerialNumber) {
     auto& fake = fake_ostrel::Reset();
-    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}), "Blank Device (Device #0)");
+    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}),
+              (TDeviceLine{"Blank Device (Device #0)", {}}));
     EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8002, 31, {}),
-              "Unknown PID [8002] (Device #31)");
+              (TDeviceLine{"Unknown PID [8002] (Device #31)", {}}));
     EXPECT_TRUE(fake.Calls.empty());
 }
 
@@ -58,8 +66,9 @@ TEST(FormatDeviceLine, BlankDevicePIDNamedByAFifteenBitMatchIsNotBlank) {
     for (std::uint32_t entryPID : {0x0613u, 0x8613u}) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[3].SerialNumber = 0x8000000000000000;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}),
-                  "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
+        EXPECT_EQ(
+            FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}).Text,
+            "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
     }
 }
 

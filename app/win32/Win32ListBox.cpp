@@ -1,25 +1,16 @@
 // The list box on Win32.
 #include "Win32ListBox.h"
 
-#include "DisplayText.h"
 #include "WindowsText.h"
 
-void Win32ListBox::AppendRow(const std::string& line) {
-    rows_.push_back(line);
-    const std::wstring shown = WideFromUtf8(DisplayText(line));
+void Win32ListBox::ShowRow(const std::string& text) {
+    const std::wstring shown = WideFromUtf8(text);
     SendMessageW(control_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
-void Win32ListBox::RemoveAllRows() {
-    rows_.clear();
-    SendMessageW(control_, LB_RESETCONTENT, 0, 0);
-}
+void Win32ListBox::ClearRows() { SendMessageW(control_, LB_RESETCONTENT, 0, 0); }
 
-void Win32ListBox::SelectRow(int row) { SendMessageW(control_, LB_SETCURSEL, row, 0); }
-
-int Win32ListBox::Count() const { return static_cast<int>(rows_.size()); }
-
-std::string Win32ListBox::RowText(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+void Win32ListBox::ShowSelection(int row) { SendMessageW(control_, LB_SETCURSEL, row, 0); }
 
 int Win32ListBox::ItemIndex() const {
     // LB_ERR, with no row selected, is -1.

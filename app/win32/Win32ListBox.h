@@ -1,11 +1,9 @@
-// A list box on Win32: a LISTBOX control that keeps each row's 8-bit text as
-// it was added and shows it through the text rule.
+// A list box on Win32: a LISTBOX control that shows the rows TListBox keeps.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "ListBox.h"
 
@@ -14,14 +12,13 @@ class Win32ListBox : public TListBox {
     void Attach(HWND control) { control_ = control; }
     HWND Handle() const { return control_; }
 
-    void AppendRow(const std::string& line) override;
-    void RemoveAllRows() override;
-    void SelectRow(int row) override;
-    int Count() const override;
-    std::string RowText(int row) const override;
     int ItemIndex() const override;
+
+  protected:
+    void ShowRow(const std::string& text) override;
+    void ClearRows() override;
+    void ShowSelection(int row) override;
 
   private:
     HWND control_ = nullptr;
-    std::vector<std::string> rows_;
 };

@@ -26,8 +26,7 @@ TEST(WindowFault, ClosedWithTheReadPendingNoIdleStepReachesIt) {
     RecordingErrorBox errorBox;
     TApplication application("Tarnwick", errorBox);
     QtIdleHost idleHost(application);
-    TMainUnit unit(OSTRELLibrary(std::filesystem::path(TARNWICK_TEST_BIN_DIR)),
-                   [](TProductCatalogue&) {});
+    TMainUnit unit(OSTRELLibrary(std::filesystem::path(TARNWICK_TEST_BIN_DIR)), folder.Path());
     {
         QtMainForm window(application, unit);
         window.ShowCentred();

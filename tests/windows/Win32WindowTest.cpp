@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "CatalogueLoader.h"
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
 #include "MainFormLayout.h"
+#include "TempFolder.h"
 #include "Win32ErrorBox.h"
 #include "Win32MainForm.h"
 #include "Win32MessageLoop.h"
@@ -53,7 +55,9 @@ void PutOnClipboard(HWND owner, const std::string& text) {
 class Win32WindowTest : public ::testing::Test {
   protected:
     fake_ostrel::State& devices = fake_ostrel::Reset();
-    TProductCatalogue catalogue = {{0x8002, "Relay Card"}};
+    // The name that the catalogue file in the program's folder gives product 8002.
+    std::string catalogueName = "Relay Card";
+    TempFolder programFolder;
     RecordingErrorBox recordingBox;
     std::unique_ptr<ErrorBox> errorBox;
     std::unique_ptr<TApplication> application;
@@ -71,8 +75,9 @@ class Win32WindowTest : public ::testing::Test {
     }
     void Create(ErrorBox* box = nullptr) {
         application = std::make_unique<TApplication>("Tarnwick", box ? *box : recordingBox);
+        programFolder.Write(CatalogueFileName, "[8002]\nNom=" + catalogueName + "\n");
         unit = std::make_unique<TMainUnit>(OSTRELLibrary(fake_ostrel::Library()),
-                                           [this](TProductCatalogue& c) { c = catalogue; });
+                                           programFolder.Path());
         window = std::make_unique<Win32MainForm>(*application, *unit);
     }
     void Start() {
@@ -314,7 +319,7 @@ class Win32TextTest : public Win32WindowTest, public ::testing::WithParamInterfa
 TEST_P(Win32TextTest, RowIsShownByTheTextRuleAndCopiedInTheAnsiCodePage) {
     if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
     const TextCase& c = GetParam();
-    catalogue = {{0x8002, c.CatalogueName}};
+    catalogueName = c.CatalogueName;
     Plug(0, 0x8002);
     Start();
     const std::string tail = " (Device #0/SN: 0000 001F 2A3B 4C5D)";
