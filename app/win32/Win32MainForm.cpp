@@ -95,6 +95,8 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     PlaceComponents();
 
     form_ = std::make_unique<TMainForm>(application_, unit, unloadedList_, clipboard_, *busy_);
+    unloadedList_.EmptyText = [this] { return form_->EmptyListText(); };
+    unloadedList_.OnContextMenu = [this](POINT screen) { ShowContextMenu(screen); };
     RunHandler(&TMainForm::FormCreate);
 }
 
@@ -214,10 +216,12 @@ bool Win32MainForm::TranslateKeys(MSG& message) {
         RunHandler(&TMainForm::ReloadButtonClick);
         return true;
     }
-    // Ctrl+C arrives as the character 3, once the key has been translated.
+    // Ctrl+C, with Shift or without, arrives as the character 3 once the key
+    // has been translated.
     if (message.message == WM_CHAR && message.wParam == 3 &&
         message.hwnd == unloadedList_.Handle()) {
-        RunHandler(&TMainForm::CopySNToClipboardClick);
+        RunHandler(GetKeyState(VK_SHIFT) < 0 ? &TMainForm::CopySerialNumberClick
+                                             : &TMainForm::CopySNToClipboardClick);
         return true;
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
@@ -247,6 +251,18 @@ void Win32MainForm::MoveFocus(bool backwards) {
 
 void Win32MainForm::RunHandler(void (TMainForm::*handler)()) {
     application_.Dispatch([&] { (form_.get()->*handler)(); });
+}
+
+void Win32MainForm::ShowContextMenu(POINT screen) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, CopyLineCommand, L"&Copy line\tCtrl+C");
+    AppendMenuW(menu, MF_STRING | (form_->CanCopySerialNumber() ? 0 : MF_GRAYED),
+                CopySerialNumberCommand, L"Copy &serial number\tCtrl+Shift+C");
+    const UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,
+                                        0, window_, nullptr);
+    DestroyMenu(menu);
+    if (command == CopyLineCommand) RunHandler(&TMainForm::CopySNToClipboardClick);
+    if (command == CopySerialNumberCommand) RunHandler(&TMainForm::CopySerialNumberClick);
 }
 
 void Win32MainForm::DragSplitter(int offset) {

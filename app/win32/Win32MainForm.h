@@ -32,6 +32,11 @@ class Win32MainForm {
         LogLabelId,
         DeviceLinesLabelId,
     };
+    // The entries of UnloadedList's context menu.
+    enum MenuCommand : UINT {
+        CopyLineCommand = 1,
+        CopySerialNumberCommand,
+    };
 
     // Creates the window and its components, hidden, then runs FormCreate;
     // an error it raises has been shown in the error box when this returns.
@@ -52,9 +57,9 @@ class Win32MainForm {
     double PixelScale() const { return scale_; }
     int LogListHeight() const { return logListHeight_; }
 
-    // The window's keys, before a message is dispatched: F5, Ctrl+C in
-    // UnloadedList, Tab and Shift+Tab in the tab order, then the dialog
-    // manager's arrows and access keys.
+    // The window's keys, before a message is dispatched: F5, Ctrl+C and
+    // Ctrl+Shift+C in UnloadedList, Tab and Shift+Tab in the tab order, then
+    // the dialog manager's arrows and access keys.
     // True when the message has been dealt with.
     bool TranslateKeys(MSG& message);
 
@@ -74,6 +79,8 @@ class Win32MainForm {
     // Runs one of the logic's handlers, its errors going to the error box.
     void RunHandler(void (TMainForm::*handler)());
     void DragSplitter(int offset);
+    // UnloadedList's context menu at `screen`, and the command chosen in it.
+    void ShowContextMenu(POINT screen);
 
     TApplication& application_;
     HWND window_ = nullptr;

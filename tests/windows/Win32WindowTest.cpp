@@ -52,6 +52,57 @@ void PutOnClipboard(HWND owner, const std::string& text) {
     CloseClipboard();
 }
 
+// What the popup menus opened while it watches showed, entry by entry; at
+// each one's first idle moment it presses `Key` in it, then Escape.
+struct MenuWatch {
+    struct Entry {
+        std::wstring Text;
+        bool Enabled;
+        bool operator==(const Entry&) const = default;
+    };
+    static inline std::vector<std::vector<Entry>> Opened;
+    static inline wchar_t Key = 0;
+    static inline int Idles = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId());
+
+    explicit MenuWatch(wchar_t key) {
+        Opened.clear();
+        Key = key;
+    }
+    ~MenuWatch() { UnhookWindowsHookEx(hook); }
+
+    static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_INITMENUPOPUP) {
+            HMENU menu = reinterpret_cast<HMENU>(call->wParam);
+            std::vector<Entry> entries;
+            for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+                wchar_t text[64] = {};
+                GetMenuStringW(menu, item, text, 64, MF_BYPOSITION);
+                entries.push_back({text, !(GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED)});
+            }
+            Opened.push_back(entries);
+            Idles = 0;
+        }
+        if (code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+            HWND menuWindow = reinterpret_cast<HWND>(call->lParam);
+            // A disabled entry's key leaves the menu open: Escape closes it.
+            if (Idles++ == 0) {
+                PostMessageW(menuWindow, WM_CHAR, Key, 0);
+            } else {
+                PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+using Menus = std::vector<std::vector<MenuWatch::Entry>>;
+
+std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber) {
+    return {{L"&Copy line\tCtrl+C", true}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
+}
+
 class Win32WindowTest : public ::testing::Test {
   protected:
     fake_ostrel::State& devices = fake_ostrel::Reset();
@@ -374,12 +425,114 @@ TEST_F(Win32WindowTest, ClipboardThatAnotherProgramHoldsOpenIsNotTouched) {
         << "the holder ended without opening the clipboard";
 
     Click(Id::CopySNToClipboardId);
+    // The serial number alone takes the same way.
+    SetForegroundWindow(window->Handle());
+    SetFocus(Control(Id::UnloadedListId));
+    Send(Chord({VK_CONTROL, VK_SHIFT, 'C'}));
     SetEvent(release);
     WaitForSingleObject(holder.hProcess, INFINITE);
     for (HANDLE handle : {holder.hProcess, holder.hThread, held, release}) CloseHandle(handle);
 
     EXPECT_EQ(recordingBox.Shown,
-              (std::vector<ShownError>{{"Tarnwick", "Cannot open clipboard."}}));
+              (std::vector<ShownError>{{"Tarnwick", "Cannot open clipboard."},
+                                       {"Tarnwick", "Cannot open clipboard."}}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+}
+
+struct RowMenuCase {
+    const char* Name;
+    fake_ostrel::Slot Device;
+    std::string Line;
+    std::optional<std::string> SerialNumber;
+};
+void PrintTo(const RowMenuCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32RowMenuTest : public Win32WindowTest,
+                         public ::testing::WithParamInterface<RowMenuCase> {};
+
+// Row 1 of two: a right click selects it; the menu offers its serial number
+// only where the line has one, and so does Ctrl+Shift+C.
+TEST_P(Win32RowMenuTest, RightClickSelectsTheRowAndCopiesItsSerialNumberWhereItHasOne) {
+    const RowMenuCase& c = GetParam();
+    Plug(0, 0x8002);
+    devices.Mask |= 1u << 1;
+    devices.Slots[1] = c.Device;
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    ASSERT_EQ(Shown(Id::UnloadedListId)[1], c.Line);
+    const std::size_t calls = devices.Calls.size();
+    PutOnClipboard(window->Handle(), "held before");
+    {
+        MenuWatch menu('s');
+        Send(Click(OnRow(1), true));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(c.SerialNumber.has_value())}));
+    }
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(ClipboardText(CF_TEXT), c.SerialNumber.value_or("held before"));
+
+    PutOnClipboard(window->Handle(), "held before");
+    Send(Chord({VK_CONTROL, VK_SHIFT, 'C'}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), c.SerialNumber.value_or("held before"));
+    EXPECT_TRUE(recordingBox.Shown.empty());
+    EXPECT_EQ(devices.Calls.size(), calls) << "a copy called the library";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Win32RowMenuTest,
+    ::testing::Values(RowMenuCase{"Named",
+                                  {0x8002, 0xFEDCBA9876543210},
+                                  "Relay Card (Device #1/SN: FEDC BA98 7654 3210)",
+                                  "FEDC BA98 7654 3210"},
+                      RowMenuCase{"SerialReadFails",
+                                  {0x8002, std::nullopt},
+                                  "Relay Card (Device #1/SN: <error>)",
+                                  std::nullopt},
+                      RowMenuCase{"Blank", {0x8613, 1}, "Blank Device (Device #1)", std::nullopt},
+                      RowMenuCase{
+                          "Unlisted", {0x1234, 1}, "Unknown PID [1234] (Device #1)", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Each way to the menu opens it once on the selected row, whose "&Copy line"
+// does what the button does.
+TEST_F(Win32WindowTest, MenuKeyAndShiftF10OpenTheMenuOnTheSelectedRow) {
+    Plug(0, 0x8002);
+    Plug(1, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    const std::pair<const char*, std::vector<INPUT>> ways[] = {
+        {"right button", Click(OnRow(0), true)},
+        {"Menu key", Chord({VK_APPS})},
+        {"Shift+F10", Chord({VK_SHIFT, VK_F10})},
+    };
+    for (const auto& [name, inputs] : ways) {
+        SCOPED_TRACE(name);
+        SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 0, 0);
+        SetFocus(Control(Id::UnloadedListId));
+        PutOnClipboard(window->Handle(), "held before");
+        {
+            MenuWatch menu('c');
+            Send(inputs);
+            EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(true)}));
+        }
+        EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+    }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    PutOnClipboard(window->Handle(), "held before");
+    {
+        MenuWatch menu('c');
+        Send(Click(OnRow(0), true));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false)}));
+    }
+    EXPECT_EQ(recordingBox.Shown,
+              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
 }
 
