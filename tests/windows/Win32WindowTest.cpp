@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -103,6 +104,51 @@ std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber) {
     return {{L"&Copy line\tCtrl+C", true}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
 }
 
+struct Image {
+    int Width;
+    int Height;
+    std::vector<COLORREF> Pixels;
+    bool operator==(const Image&) const = default;
+
+    // The smallest rectangle that holds every pixel not of `background`.
+    RECT Ink(COLORREF background) const {
+        RECT box{Width, Height, 0, 0};
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                if (Pixels[y * Width + x] == background) continue;
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                       std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        }
+        return box;
+    }
+};
+
+// `text` as DrawText lays it out in `list`'s font, in black on white, the
+// image as large as the layout's box.
+Image Drawn(HWND list, const std::wstring& text) {
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previousFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    RECT area{};
+    DrawTextW(dc, text.c_str(), -1, &area, DT_NOPREFIX | DT_CALCRECT);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawTextW(dc, text.c_str(), -1, &area, DT_NOPREFIX);
+    Image image{area.right, area.bottom, {}};
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) image.Pixels.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, previousFont);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(list, screen);
+    return image;
+}
+
 class Win32WindowTest : public ::testing::Test {
   protected:
     fake_ostrel::State& devices = fake_ostrel::Reset();
@@ -124,11 +170,13 @@ class Win32WindowTest : public ::testing::Test {
         devices.Mask |= 1u << slot;
         devices.Slots[slot] = {pid, 0x1F2A3B4C5D};
     }
-    void Create(ErrorBox* box = nullptr) {
+    // With the fake library, or with none to be found.
+    void Create(ErrorBox* box = nullptr, bool library = true) {
         application = std::make_unique<TApplication>("Tarnwick", box ? *box : recordingBox);
         programFolder.Write(CatalogueFileName, "[8002]\nNom=" + catalogueName + "\n");
-        unit = std::make_unique<TMainUnit>(OSTRELLibrary(fake_ostrel::Library()),
-                                           programFolder.Path());
+        unit = std::make_unique<TMainUnit>(
+            library ? OSTRELLibrary(fake_ostrel::Library()) : OSTRELLibrary(programFolder.Path()),
+            programFolder.Path());
         window = std::make_unique<Win32MainForm>(*application, *unit);
     }
     void Start() {
@@ -184,16 +232,16 @@ class Win32WindowTest : public ::testing::Test {
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
     // The pixels on screen where `control` stands.
-    std::vector<COLORREF> Pixels(HWND control) const {
+    static Image Pixels(HWND control) {
         RECT rect;
         GetClientRect(control, &rect);
         HDC dc = GetDC(control);
-        std::vector<COLORREF> pixels;
+        Image image{rect.right, rect.bottom, {}};
         for (int y = 0; y < rect.bottom; ++y) {
-            for (int x = 0; x < rect.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+            for (int x = 0; x < rect.right; ++x) image.Pixels.push_back(GetPixel(dc, x, y));
         }
         ReleaseDC(control, dc);
-        return pixels;
+        return image;
     }
     // Keys and mouse buttons as the user's hardware gives them; returns once
     // the window has taken the last of them.
@@ -536,6 +584,72 @@ TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
 }
 
+struct EmptyListCase {
+    const char* Name;
+    bool Library;
+    std::wstring Text;
+};
+void PrintTo(const EmptyListCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32EmptyListTest : public Win32WindowTest,
+                           public ::testing::WithParamInterface<EmptyListCase> {};
+
+// The text is drawn, centred and in the disabled-text colour, not added as a
+// row; the first row takes its place.
+TEST_P(Win32EmptyListTest, EmptyListDrawsWhyItIsEmptyUntilARowComes) {
+    const EmptyListCase& c = GetParam();
+    Create(nullptr, c.Library);
+    window->ShowCentred(SW_SHOWNORMAL);
+    Turn();
+    HWND list = Control(Id::UnloadedListId);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Selected(), -1);
+
+    const Image shown = Pixels(list);
+    const RECT ink = shown.Ink(GetSysColor(COLOR_WINDOW));
+    const Image text = Drawn(list, c.Text);
+    const RECT textInk = text.Ink(RGB(255, 255, 255));
+    ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+    EXPECT_EQ(ink.right - ink.left, textInk.right - textInk.left);
+    EXPECT_EQ(ink.bottom - ink.top, textInk.bottom - textInk.top);
+    // The layout's box as far from the left as from the right, and from the
+    // top as from the bottom.
+    const int left = ink.left - textInk.left;
+    const int top = ink.top - textInk.top;
+    EXPECT_LE(std::abs(left - (shown.Width - left - text.Width)), 1);
+    EXPECT_LE(std::abs(top - (shown.Height - top - text.Height)), 1);
+    const COLORREF disabled = GetSysColor(COLOR_GRAYTEXT);
+    const auto& pixels = shown.Pixels;
+    EXPECT_NE(std::find(pixels.begin(), pixels.end(), disabled), pixels.end());
+    for (COLORREF pixel : pixels) {
+        // No darker than the disabled-text colour, as black text would be.
+        if (GetRValue(pixel) < GetRValue(disabled)) {
+            ADD_FAILURE() << std::hex << pixel;
+            break;
+        }
+    }
+
+    PutOnClipboard(window->Handle(), "held before");
+    Click(Id::CopySNToClipboardId);
+    EXPECT_EQ(recordingBox.Shown.back().Message, "List index out of bounds (-1)");
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+    if (!c.Library) return;
+    Plug(0, 0x8002);
+    Click(Id::ReloadButtonId);
+    Turn();
+    RECT row;
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_LE(Pixels(list).Ink(GetSysColor(COLOR_WINDOW)).bottom, row.bottom)
+        << "something drawn below the only row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32EmptyListTest,
+    ::testing::Values(
+        EmptyListCase{"NoDevice", true, L"No device found. Connect a device, then press Redetect."},
+        EmptyListCase{"NoLibrary", false, L"The device library could not be loaded."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommands) {
     Plug(0, 0x8002);
     Start();
@@ -681,7 +795,7 @@ TEST_F(Win32WindowTest, CopyButtonStaysAboveUnloadedListWhenTheWindowWidens) {
     SetForegroundWindow(window->Handle());
     Turn();
     HWND copy = Control(Id::CopySNToClipboardId);
-    const std::vector<COLORREF> atStart = Pixels(copy);
+    const Image atStart = Pixels(copy);
     RECT rect;
     GetWindowRect(copy, &rect);
     const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
