@@ -1,7 +1,9 @@
 // Runs Tarnwick.exe as a user would, beside the stand-in OSTREL.dll with its
 // demo devices and the sample catalogue: finds the window by its caption,
-// reads its rows, copies the selected one, closes the window, and checks the
-// clipboard, the exit code and the library's call log.
+// reads its rows and the labels that name its lists, copies the selected one,
+// clicks "Copy to clipboard" in a wider window, copies lines and serial
+// numbers through the context menu and the keys, closes the window, and
+// checks the clipboard, the exit code and the library's call log.
 //
 // usage: ProgramUnderWine TARNWICK.EXE
 #include <windows.h>
@@ -9,10 +11,12 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DemoSet.h"
 #include "TempFolder.h"
+#include "UserInput.h"
 #include "Win32MainForm.h"
 #include "WindowsText.h"
 
@@ -56,6 +60,61 @@ std::string ClipboardText() {
     return text;
 }
 
+std::wstring Text(HWND window) {
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// A point on the screen in row `row` of `list`, near its left end.
+POINT OnRow(HWND list, int row) {
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    POINT point{8, row * height + height / 2};
+    ClientToScreen(list, &point);
+    return point;
+}
+
+void Send(std::vector<INPUT> inputs) { SendInOrder(inputs); }
+
+// Whether `done` comes true within ten seconds. Wine tells no other process
+// when a menu opens, and may deliver the pointer's input after keys sent
+// later, so the test looks until the window has taken the pointer's.
+template <typename Condition>
+bool Until(Condition done) {
+    const DWORD end = GetTickCount() + 10000;
+    while (!done()) {
+        if (GetTickCount() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool MenuOpen() {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu);
+}
+
+// Sends the keys to the program and returns what it put on the clipboard
+// first, or "<no copy>" if nothing came within ten seconds.
+std::string FirstCopy(HWND listener, const std::vector<INPUT>& keys) {
+    Send(keys);
+    std::string copied = "<no copy>";
+    MSG message;
+    Until([&] {
+        if (!PeekMessageW(&message, listener, WM_CLIPBOARDUPDATE, WM_CLIPBOARDUPDATE, PM_REMOVE)) {
+            return false;
+        }
+        copied = ClipboardText();
+        return true;
+    });
+    return copied;
+}
+
+std::vector<INPUT> Then(std::vector<INPUT> first, const std::vector<INPUT>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,10 +155,77 @@ int main(int argc, char** argv) {
     Check("the rows", rows, DemoSetLines);
     Check("row 0 selected", SendMessageW(list, LB_GETCURSEL, 0, 0), LRESULT{0});
 
-    SendMessageW(GetDlgItem(panel5, Win32MainForm::CopySNToClipboardId), BM_CLICK, 0, 0);
+    for (auto [list, label, name] :
+         {std::tuple{list, Win32MainForm::DeviceLinesLabelId, L"Device lines"},
+          std::tuple{GetDlgItem(window, Win32MainForm::LogListId), Win32MainForm::LogLabelId,
+                     L"Log"}}) {
+        HWND before = GetWindow(list, GW_HWNDPREV);
+        Check("a hidden label just before each list box", GetDlgCtrlID(before), int{label});
+        Check("the label's text names the list", Text(before), std::wstring(name));
+        Check("the label is hidden", IsWindowVisible(before), FALSE);
+    }
+
+    HWND copy = GetDlgItem(panel5, Win32MainForm::CopySNToClipboardId);
+    SendMessageW(copy, BM_CLICK, 0, 0);
     const std::string copied = ClipboardText();
     std::printf("clipboard: %s\n", copied.c_str());
     Check("the clipboard holds row 0 as CF_TEXT", copied, DemoSetLines[0]);
+
+    HWND listener =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    AddClipboardFormatListener(listener);
+    SetForegroundWindow(window);
+    // 100 pixels wider: the list reaches under the whole button, which must
+    // still take the click.
+    RECT outer;
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + 100, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    RECT button;
+    GetWindowRect(copy, &button);
+    const POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    Check("the button under the pointer in the wider window", WindowFromPoint(middle), copy);
+    SendMessageW(list, LB_SETCURSEL, 6, 0);
+    Check("a click on the button copies the selected row", FirstCopy(listener, Click(middle)),
+          DemoSetLines[6]);
+    Check("the row stays selected", SendMessageW(list, LB_GETCURSEL, 0, 0), LRESULT{6});
+
+    // Each copy that the window offers, and each that it must refuse before
+    // a line copy that shows it did nothing: a click on a row, for the menu
+    // or not, then keys.
+    const std::vector<INPUT> copyLine = Chord({VK_CONTROL, 'C'});
+    const std::vector<INPUT> copySerialNumber = Chord({VK_CONTROL, VK_SHIFT, 'C'});
+    const struct {
+        const char* What;
+        int Row;
+        bool Menu;
+        std::vector<INPUT> Keys;
+        std::string Copied;
+    } copies[] = {
+        {"the menu's Copy serial number after a right click", 6, true, Chord({'S'}),
+         "FEDC BA98 7654 3210"},
+        {"the menu's Copy line after a right click", 0, true, Chord({'C'}), DemoSetLines[0]},
+        {"Ctrl+Shift+C", 0, false, copySerialNumber, "0000 001F 2A3B 4C5D"},
+        {"the Menu key's Copy serial number", 6, false, Then(Chord({VK_APPS}), Chord({'S'})),
+         "FEDC BA98 7654 3210"},
+        {"Shift+F10's Copy line", 6, false, Then(Chord({VK_SHIFT, VK_F10}), Chord({'C'})),
+         DemoSetLines[6]},
+        {"nothing from the greyed entry on the <error> line", 4, true,
+         Then(Then(Chord({'S'}), Chord({VK_ESCAPE})), copyLine), DemoSetLines[4]},
+        {"nothing from Ctrl+Shift+C on the blank-device line", 2, false,
+         Then(copySerialNumber, copyLine), DemoSetLines[2]},
+    };
+    for (const auto& c : copies) {
+        Send(Click(OnRow(list, c.Row), c.Menu));
+        const bool clicked = Until([&] {
+            return SendMessageW(list, LB_GETCURSEL, 0, 0) == c.Row && (!c.Menu || MenuOpen());
+        });
+        Check(c.What, clicked, true);
+        const std::string first = FirstCopy(listener, c.Keys);
+        std::printf("%s: %s\n", c.What, first.c_str());
+        Check(c.What, first, c.Copied);
+    }
+    DestroyWindow(listener);
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     WaitForSingleObject(program.hProcess, INFINITE);

@@ -18,6 +18,7 @@
 #include "FakeOSTREL.h"
 #include "MainFormLayout.h"
 #include "TempFolder.h"
+#include "UserInput.h"
 #include "Win32ErrorBox.h"
 #include "Win32MainForm.h"
 #include "Win32MessageLoop.h"
@@ -196,7 +197,7 @@ class Win32WindowTest : public ::testing::Test {
     }
 
     HWND Control(Id id) const { return window->Control(id); }
-    void Click(Id button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
+    void PushButton(Id button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
     Lines Shown(Id list) const {
         Lines rows;
         const int count = static_cast<int>(SendMessageW(Control(list), LB_GETCOUNT, 0, 0));
@@ -254,7 +255,7 @@ class Win32WindowTest : public ::testing::Test {
         arrived = false;
         HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, SeeKey, nullptr, GetCurrentThreadId());
         HHOOK mouse = SetWindowsHookExW(WH_MOUSE, SeeMouse, nullptr, GetCurrentThreadId());
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        SendInOrder(inputs);
         for (int turn = 0; turn < 100 && !arrived; ++turn) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
             Turn();
@@ -262,39 +263,6 @@ class Win32WindowTest : public ::testing::Test {
         UnhookWindowsHookEx(keys);
         UnhookWindowsHookEx(mouse);
         ASSERT_TRUE(arrived) << "the input did not arrive";
-    }
-    static INPUT Key(WORD key, bool up = false) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        return input;
-    }
-    static INPUT Mouse(POINT screen, DWORD flags) {
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        return input;
-    }
-    // The keys pressed in order, then let go in reverse.
-    static std::vector<INPUT> Chord(std::initializer_list<WORD> keys) {
-        std::vector<INPUT> inputs;
-        for (WORD key : keys) inputs.push_back(Key(key));
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-            inputs.push_back(Key(*key, true));
-        }
-        return inputs;
-    }
-    static std::vector<INPUT> Click(POINT screen, bool right = false) {
-        return {Mouse(screen, 0),
-                Mouse(screen, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
-                Mouse(screen, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
-    }
-    static std::vector<INPUT> Drag(POINT from, POINT to) {
-        return {Mouse(from, 0), Mouse(from, MOUSEEVENTF_LEFTDOWN), Mouse(to, 0),
-                Mouse(to, MOUSEEVENTF_LEFTUP)};
     }
     static inline bool arrived = false;
     static inline WPARAM awaited = 0;
@@ -386,7 +354,7 @@ TEST_F(Win32WindowTest, IdleReadGoesOnceToTheSelectedRowsDevice) {
     SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
     window->ShowCentred(SW_SHOWNORMAL);
     Turn();
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     Turn();
     SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
     Turn();
@@ -399,7 +367,7 @@ TEST_F(Win32WindowTest, StartWithoutDevicesReadsAfterTheRedetectionThatFindsOne)
     Turn();
     EXPECT_TRUE(Calls("GenericVendorRead").empty());
     Plug(4, 0x8002);
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Relay Card (Device #4/SN: 0000 001F 2A3B 4C5D)"});
     Turn();
     EXPECT_EQ(Calls("GenericVendorRead"), Lines{"GenericVendorRead 4 A2 7 0 1"});
@@ -424,7 +392,7 @@ TEST_P(Win32TextTest, RowIsShownByTheTextRuleAndCopiedInTheAnsiCodePage) {
     const std::string tail = " (Device #0/SN: 0000 001F 2A3B 4C5D)";
     EXPECT_EQ(Shown(Id::UnloadedListId), Lines{c.Shown + tail});
 
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(ClipboardText(CF_TEXT), c.Text + tail);
     // Where the program places no CF_UNICODETEXT, Windows makes it from
     // CF_TEXT; either way it must hold the whole line.
@@ -446,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Win32WindowTest, CopyOnAnEmptyListShowsTheIndexErrorAndLeavesTheClipboard) {
     Start();
     PutOnClipboard(window->Handle(), "held before");
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(recordingBox.Shown,
               (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
@@ -472,7 +440,7 @@ TEST_F(Win32WindowTest, ClipboardThatAnotherProgramHoldsOpenIsNotTouched) {
     ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, INFINITE), WAIT_OBJECT_0)
         << "the holder ended without opening the clipboard";
 
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     // The serial number alone takes the same way.
     SetForegroundWindow(window->Handle());
     SetFocus(Control(Id::UnloadedListId));
@@ -630,12 +598,12 @@ TEST_P(Win32EmptyListTest, EmptyListDrawsWhyItIsEmptyUntilARowComes) {
     }
 
     PutOnClipboard(window->Handle(), "held before");
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(recordingBox.Shown.back().Message, "List index out of bounds (-1)");
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
     if (!c.Library) return;
     Plug(0, 0x8002);
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     Turn();
     RECT row;
     SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
@@ -882,7 +850,7 @@ TEST_F(Win32WindowTest, ErrorBoxIsCaptionedWithTheTitleAndHoldsTheWindowUntilOk)
     Turn();
     seenBox = {};
     boxHook = SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId());
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     UnhookWindowsHookEx(boxHook);
     EXPECT_EQ(seenBox.Caption, L"Tarnwick");
     EXPECT_EQ(seenBox.Text, L"List index out of bounds (-1)");
