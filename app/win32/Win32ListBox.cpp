@@ -94,12 +94,17 @@ void Win32ListBox::SelectRowAt(LPARAM clientPoint) {
 
 POINT Win32ListBox::MenuPoint(LPARAM screenPoint) const {
     if (screenPoint != -1) return {GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
-    // From the keyboard: below the selected row, or at the list's corner.
+    // From the keyboard: below the selected row where it is in view, at the
+    // list's corner otherwise.
     RECT row{};
+    RECT client;
+    GetClientRect(control_, &client);
     const int selected = ItemIndex();
     POINT point{0, 0};
-    if (selected >= 0 && SendMessageW(control_, LB_GETITEMRECT, selected,
-                                      reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
+    if (selected >= 0 &&
+        SendMessageW(control_, LB_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row)) !=
+            LB_ERR &&
+        row.top >= client.top && row.bottom <= client.bottom) {
         point = {row.left, row.bottom};
     }
     ClientToScreen(control_, &point);

@@ -224,7 +224,7 @@ bool Win32MainForm::TranslateKeys(MSG& message) {
                                              : &TMainForm::CopySNToClipboardClick);
         return true;
     }
-    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
         !(SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
                        reinterpret_cast<LPARAM>(&message)) &
           DLGC_WANTTAB)) {
