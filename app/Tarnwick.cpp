@@ -1,11 +1,15 @@
 // Program entry: sets up the application object, creates the main window,
-// runs the event loop until the window closes, and releases the arrays.
+// runs the event loop until the window closes, leaves the clipboard's text to
+// outlive the program, and releases the arrays.
 #include <QApplication>
 #include <QFileInfo>
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "Application.h"
 #include "ApplicationTitle.h"
+#include "ClipboardAfterExit.h"
 #include "MainUnit.h"
 #include "QtErrorBox.h"
 #include "QtIdleHost.h"
@@ -32,6 +36,12 @@ int main(int argc, char* argv[]) {
         QtMainForm mainForm(application, unit);
         mainForm.ShowCentred();
         QApplication::exec();
+    }
+    // Operators copy, close, then paste: the copied line outlives the window.
+    try {
+        KeepClipboardAfterExit(programFolder / "tarnwick-clipboard-keeper");
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "Tarnwick: %s\n", error.what());
     }
     // The window is gone; the unit releases the catalogue, then the device table.
     return 0;

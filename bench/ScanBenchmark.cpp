@@ -10,7 +10,7 @@ namespace {
 class CountingRows : public DeviceRows {
   public:
     std::size_t Characters = 0;
-    void AppendRow(const TDeviceLine& line) override { Characters += line.Text.size(); }
+    void AppendRow(const std::string& line) override { Characters += line.size(); }
     void RemoveAllRows() override {}
     void SelectRow(int) override {}
 };

@@ -73,12 +73,16 @@ class ProductSections final : public IniHandler {
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
+    LoadProductCatalogueFile(folder / CatalogueFileName, catalogue);
+}
+
+bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue) {
     const std::size_t before = catalogue.size();
     ProductSections sections(catalogue);
     IniParser parser(sections);
     bool read = false;
     try {
-        read = ReadIniFile(folder / CatalogueFileName, parser);
+        read = ReadIniFile(file, parser);
     } catch (...) {
         // A failure of the reader itself ends the load without an entry.
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
@@ -87,7 +91,8 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
     if (!read) {
         // A file that cannot be read to its end gives no entry.
         catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-        return;
+        return false;
     }
     sections.Close();
+    return true;
 }

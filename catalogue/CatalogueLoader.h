@@ -1,4 +1,5 @@
-// Fills the product catalogue from the catalogue file in the program's folder.
+// Fills the product catalogue from the catalogue file in the program's folder,
+// or from a catalogue file named by the user.
 #pragma once
 
 #include <filesystem>
@@ -11,3 +12,7 @@ inline constexpr char CatalogueFileName[] = "Tarnwick PID.ini";
 // in file order. No state of the file makes it fail: a missing, unreadable or
 // malformed file gives fewer entries or none.
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue);
+
+// The same for any catalogue file. False when `file` could not be read to its
+// end, which gives no entry.
+bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue);

@@ -21,6 +21,10 @@ export WINEPREFIX=$root/$arch
 export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps Windows file names in the Unix locale's character set: in one that
+# is not UTF-8 (LANG unset, say) it cannot make a file whose name leaves ASCII,
+# where Windows takes any name. C.UTF-8 leaves its ANSI code page at 1252.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 # CTest starts many programs at once; one of them makes the prefix while the
 # others wait, and none sees it half made.

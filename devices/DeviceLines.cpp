@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t CatalogueMatchMask = 0x7FFF;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::uint64_t value, int minDigits) {
@@ -20,14 +19,6 @@ std::string Hex(std::uint64_t value, int minDigits) {
 
 }  // namespace
 
-std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
-                                              std::uint32_t pid) {
-    for (std::size_t i = catalogue.size(); i-- > 0;) {
-        if (((catalogue[i].PID ^ pid) & CatalogueMatchMask) == 0) return i;
-    }
-    return std::nullopt;
-}
-
 std::string FormatSerialNumber(std::uint64_t serialNumber) {
     std::string text(19, ' ');
     // Digits from the least significant, skipping the three group spaces.
@@ -39,19 +30,31 @@ std::string FormatSerialNumber(std::uint64_t serialNumber) {
     return text;
 }
 
-TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
-                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
+std::string FormatProductID(std::uint32_t pid) { return Hex(pid, 4); }
+
+TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
+                           std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
     const std::string index = std::to_string(deviceIndex);
+    TDeviceLine line;
     if (const auto entry = FindCatalogueEntry(catalogue, pid)) {
         std::uint64_t serialNumber = 0;
         const TOSTRELStatus status =
             library.GetDeviceSerialNumber(static_cast<std::int32_t>(deviceIndex), &serialNumber);
-        if (status != 0)
-            return {catalogue[*entry].Name + " (Device #" + index + "/SN: <error>)", {}};
-        std::string serialText = FormatSerialNumber(serialNumber);
-        return {catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")",
-                std::move(serialText)};
+        if (status == 0) line.SerialNumber = serialNumber;
+        const std::string serialText = status == 0 ? FormatSerialNumber(serialNumber) : "<error>";
+        line.Form = TDeviceLineForm::Named;
+        line.CatalogueEntry = entry;
+        line.Text = catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")";
+    } else if (pid == BlankDevicePID) {
+        line.Form = TDeviceLineForm::Blank;
+        line.Text = "Blank Device (Device #" + index + ")";
+    } else {
+        line.Text = "Unknown PID [" + FormatProductID(pid) + "] (Device #" + index + ")";
     }
-    if (pid == BlankDevicePID) return {"Blank Device (Device #" + index + ")", {}};
-    return {"Unknown PID [" + Hex(pid, 4) + "] (Device #" + index + ")", {}};
+    return line;
+}
+
+std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
+    return DescribeDevice(library, pid, deviceIndex, catalogue).Text;
 }

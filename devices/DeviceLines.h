@@ -2,9 +2,7 @@
 // index and the product catalogue.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "OSTREL.h"
@@ -12,24 +10,29 @@
 
 inline constexpr std::uint32_t BlankDevicePID = 0x8613;
 
-// Position of the latest catalogue entry whose PID agrees with `pid` in bits
-// 0 to 14, or none.
-std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
-                                              std::uint32_t pid);
-
 // Sixteen upper-case hexadecimal digits in four groups of four: "0000 001F 2A3B 4C5D".
 std::string FormatSerialNumber(std::uint64_t serialNumber);
 
-// One device line: its text, and the text of the serial number it shows.
+// Upper-case hexadecimal, at least four digits, as the unlisted-device line has it.
+std::string FormatProductID(std::uint32_t pid);
+
+enum class TDeviceLineForm { Named, Blank, Unlisted };
+
+// A device line and what it was made from.
 struct TDeviceLine {
+    TDeviceLineForm Form = TDeviceLineForm::Unlisted;
     std::string Text;
-    // As the line shows it, "0000 001F 2A3B 4C5D"; none for a blank-device or
-    // unlisted-device line, or when the read failed and the line shows "<error>".
-    std::optional<std::string> SerialNumber;
-    bool operator==(const TDeviceLine&) const = default;
+    // The catalogue entry that names the device, for the named form.
+    std::optional<std::size_t> CatalogueEntry;
+    // The serial number of a named device, unless reading it failed.
+    std::optional<std::uint64_t> SerialNumber;
 };
 
 // Reads the serial number through `library` only for a device that the
 // catalogue names.
-TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
+                           std::uint32_t deviceIndex, const TProductCatalogue& catalogue);
+
+// The text of DescribeDevice.
+std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
                              std::uint32_t deviceIndex, const TProductCatalogue& catalogue);

@@ -29,8 +29,9 @@ void DeviceScanner::ScanDevices() {
 
 void DeviceScanner::AddDeviceLine(const TDeviceEntry& entry) {
     table_.push_back(entry);
-    rows_.AppendRow(FormatDeviceLine(library_.Functions(), entry.PID,
-                                     static_cast<std::uint32_t>(entry.DeviceIndex), catalogue_));
+    rows_.AppendDeviceLine(
+        entry, DescribeDevice(library_.Functions(), entry.PID,
+                              static_cast<std::uint32_t>(entry.DeviceIndex), catalogue_));
     rows_.SelectRow(0);
 }
 

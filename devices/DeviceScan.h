@@ -10,7 +10,7 @@
 class DeviceScanner {
   public:
     DeviceScanner(OSTRELLibrary& library, const TProductCatalogue& catalogue, TDeviceTable& table,
-                  DeviceRows& rows)
+                  DeviceLineSink& rows)
         : library_(library), catalogue_(catalogue), table_(table), rows_(rows) {}
 
     // Appends one element and one row per occupied slot, in ascending slot order.
@@ -24,5 +24,5 @@ class DeviceScanner {
     OSTRELLibrary& library_;
     const TProductCatalogue& catalogue_;
     TDeviceTable& table_;
-    DeviceRows& rows_;
+    DeviceLineSink& rows_;
 };

@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build-win32/bin/Tarnwick.exe ] || scripts/windows.sh
-export TARNWICK_WINE_ROOT
-TARNWICK_WINE_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-wine.XXXXXX")
-trap 'WINEPREFIX=$TARNWICK_WINE_ROOT/win32 /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$TARNWICK_WINE_ROOT"' EXIT
+scripts/install-deps.sh x11-utils imagemagick   # xwininfo and import
+source scripts/wine-root.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -euo pipefail
     log=$(mktemp)

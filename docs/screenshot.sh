@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/install-deps.sh x11-utils imagemagick   # xwininfo and import
 scripts/build.sh
 exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail

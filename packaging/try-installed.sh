@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a package made by scripts/package.sh on this machine (as root or
 # through sudo), starts the installed program on a private X server, checks
-# that its window appears, and removes the package again. A package made with
+# that its window appears, runs tarnwick-list by its name, and removes the
+# package again. A package made with
 # -DTARNWICK_INSTALL_SIMULATOR=ON runs on the stand-in library's demo devices;
 # SCREENSHOT=FILE keeps a picture of the window.
 #
@@ -16,7 +17,11 @@ if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok insta
     echo "tarnwick is installed already; this would remove it afterwards, so it stops here" >&2
     exit 1
 fi
-$sudo dpkg -i "$deb" || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -f -y -qq
+tools=(xvfb xauth python3-xlib x11-utils)   # the private X server, the wait for the window, xwininfo
+[ -z "${SCREENSHOT:-}" ] || tools+=(imagemagick)   # import
+"$(dirname "$0")/../scripts/install-deps.sh" "${tools[@]}"
+# sudo does not pass the caller's environment on.
+$sudo dpkg -i "$deb" || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq
 trap '$sudo dpkg --purge tarnwick >/dev/null' EXIT
 program=$(dpkg -L tarnwick | grep '/Tarnwick$')
 echo "installed: $program"
@@ -57,6 +62,11 @@ EOF
     kill "$program"
     wait "$program" || true
 '
-echo "library calls of the run:"
+echo "tarnwick-list, found on the command search path as $(command -v tarnwick-list):"
+status=0
+OSTREL_SIM_LOG="$log" tarnwick-list 2>&1 | sed 's/^/    /' || status=$?
+[ "$status" -eq 0 ] || echo "    (exit status $status)"
+
+echo "library calls of the run and of tarnwick-list:"
 sed 's/^/    /' "$log"
 rm -f "$log"

@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need;
-# does nothing when they are all there. Runs apt-get as root or through sudo.
+# Installs the Debian packages that are missing, with apt-get as root or
+# through sudo, and does nothing when they are all there. Without arguments,
+# the packages that building, running and testing on Linux need; otherwise
+# the packages named, where PACKAGE:i386 adds the i386 architecture first.
+#
+# usage: install-deps.sh [PACKAGE...]
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkgconf
-    libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev
-    xvfb xauth python3-xlib
-    x11-utils imagemagick
-    clang libclang-rt-14-dev
-    dpkg-dev desktop-file-utils appstream
-)
+if [ $# -gt 0 ]; then
+    packages=("$@")
+else
+    packages=(
+        cmake g++ make                  # scripts/build.sh
+        qt6-base-dev                    # the window (app/qt)
+        libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
+        libcli11-dev nlohmann-json3-dev # tarnwick-list (cli/): its options and its JSON
+        scdoc                           # tarnwick-list's manual page
+        libgtest-dev libgmock-dev       # the tests
+        libbenchmark-dev                # the benchmarks (bench/)
+        xvfb xauth                      # the window tests and xvfb-run, on a private X server
+        python3-xlib                    # the program's tests under Xvfb and bench/startup.py
+        xclip                           # the clipboard tests read the copy back with it
+        xfce4-clipman dbus-daemon       # the clipboard test beside a clipboard manager, in a D-Bus session
+        clang libclang-rt-14-dev        # scripts/fuzz.sh: clang with libFuzzer
+        dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
+        man-db                          # the Debian package test: man and lexgrog read the manual page
+        desktop-file-utils appstream    # the desktop entry and AppStream data test
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,8 +36,14 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# Through sudo as well: sudo does not pass the caller's environment on.
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${apt_get[@]}" update -qq
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

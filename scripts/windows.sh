@@ -1,45 +1,24 @@
 #!/usr/bin/env bash
 # Builds the Windows executables, 32-bit into build-win32/ and 64-bit into
 # build-win64/, with Debian's mingw-w64 cross compilers, runs their tests under
-# Wine in a private prefix that is removed afterwards, and packs each into a
-# ZIP for Windows users. Installs the Debian packages it needs first (as root,
-# or through sudo).
+# Wine in a private prefix that is removed afterwards with what Wine left in
+# the temporary folder, and packs each into a ZIP for Windows users. Installs
+# the Debian packages it needs first (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    cmake make
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64
-    libgtest-dev
-    python3
-    wine wine32:i386 wine64
-    xvfb xauth
+    cmake make                                # building
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64   # the cross compilers
+    libgtest-dev                              # GoogleTest's sources, built for Windows
+    libcli11-dev nlohmann-json3-dev           # tarnwick-list.exe: header-only, for Windows too
+    python3                                   # the icon's conversion (app/win32/xpm-to-ico.py)
+    wine wine32:i386 wine64                   # the tests, under Wine
+    xvfb xauth                                # xvfb-run: the window tests' X server
 )
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    # wine32 is an i386 package.
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+scripts/install-deps.sh "${packages[@]}"
 
-TARNWICK_WINE_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-wine.XXXXXX")
-export TARNWICK_WINE_ROOT
-cleanup() {
-    for prefix in "$TARNWICK_WINE_ROOT"/win32 "$TARNWICK_WINE_ROOT"/win64; do
-        [ -d "$prefix" ] && WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    done
-    rm -rf "$TARNWICK_WINE_ROOT"
-}
-trap cleanup EXIT
+source scripts/wine-root.sh
 
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}

@@ -1,14 +1,12 @@
-// Device line texts, the catalogue match and the serial number text.
+// Device line texts and the serial number text.
 #include "DeviceLines.h"
 
 #include <gtest/gtest.h>
 
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 
 namespace {
-
-const TProductCatalogue WorkedCatalogue = {
-    {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
 
 struct LineCase {
     std::uint32_t DeviceIndex;
@@ -16,24 +14,20 @@ struct LineCase {
     std::optional<std::uint64_t> SerialNumber;
     const char* Line;
     bool SerialRead;
-    // The serial number text kept with the line, empty for none.
-    const char* SerialText = "";
 };
 
-TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
+TEST(FormatDeviceLine, GivesTheLinesOfNamedBlankAndUnknownDevices) {
     const LineCase cases[] = {
-        {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true,
-         "0000 001F 2A3B 4C5D"},
+        {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true},
         {5, 0x8002, std::nullopt, "Relay Card (Device #5/SN: <error>)", true},
         {17, 0x8001, 0xFEDCBA9876543210, "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
-         true, "FEDC BA98 7654 3210"},
+         true},
         {3, 0x8613, 1, "Blank Device (Device #3)", false},
         {31, 0x04D2, 1, "Unknown PID [04D2] (Device #31)", false},
         {2, 0x1ABCD, 1, "Unknown PID [1ABCD] (Device #2)", false},
         {9, 0x0613, 1, "Unknown PID [0613] (Device #9)", false},
         {4, 0x0000, 1, "Unknown PID [0000] (Device #4)", false},
-        {1, 0x0001, 0, "Sample Meter B (Device #1/SN: 0000 0000 0000 0000)", true,
-         "0000 0000 0000 0000"},
+        {1, 0x0001, 0, "Sample Meter B (Device #1/SN: 0000 0000 0000 0000)", true},
         {6, 0x1A, 1, "Unknown PID [001A] (Device #6)", false},
         {7, 0xFFFFFFFF, 1, "Unknown PID [FFFFFFFF] (Device #7)", false},
         {8, 0x18613, 1, "Unknown PID [18613] (Device #8)", false},
@@ -41,11 +35,8 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
     for (const LineCase& c : cases) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[c.DeviceIndex].SerialNumber = c.SerialNumber;
-        const TDeviceLine line =
-            FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, WorkedCatalogue);
-        EXPECT_EQ(line.Text, c.Line);
-        EXPECT_EQ(line.SerialNumber.value_or(""), c.SerialText) << c.Line;
-        EXPECT_EQ(line.SerialNumber.has_value(), *c.SerialText != '\0') << c.Line;
+        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, DemoSetCatalogue),
+                  c.Line);
         const std::vector<std::string> serialRead = {"GetDeviceSerialNumber " +
                                                      std::to_string(c.DeviceIndex) + " -> " +
                                                      (c.SerialNumber ? "0" : "1")};
@@ -55,10 +46,9 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
 
 TEST(FormatDeviceLine, EmptyCatalogueNeverReadsTheSerialNumber) {
     auto& fake = fake_ostrel::Reset();
-    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}),
-              (TDeviceLine{"Blank Device (Device #0)", {}}));
+    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}), "Blank Device (Device #0)");
     EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8002, 31, {}),
-              (TDeviceLine{"Unknown PID [8002] (Device #31)", {}}));
+              "Unknown PID [8002] (Device #31)");
     EXPECT_TRUE(fake.Calls.empty());
 }
 
@@ -66,33 +56,9 @@ TEST(FormatDeviceLine, BlankDevicePIDNamedByAFifteenBitMatchIsNotBlank) {
     for (std::uint32_t entryPID : {0x0613u, 0x8613u}) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[3].SerialNumber = 0x8000000000000000;
-        EXPECT_EQ(
-            FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}).Text,
-            "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
+        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}),
+                  "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
     }
-}
-
-TEST(FindCatalogueEntry, ComparesBitsZeroToFourteenFromTheLastEntry) {
-    const TProductCatalogue catalogue = {
-        {0x8001, "first"}, {0x0001, "second"}, {0x12345, "high bits"}, {0x7FFF, "all low"}};
-    struct {
-        std::uint32_t PID;
-        std::optional<std::size_t> Position;
-    } const cases[] = {
-        {0x8001, 1},
-        {0x0001, 1},
-        {0xFFFF0001, 1},
-        {0x2345, 2},
-        {0xA345, 2},
-        {0x7FFF, 3},
-        {0xFFFF, 3},
-        {0x0002, std::nullopt},
-        {0x4001, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindCatalogueEntry(catalogue, c.PID), c.Position) << std::hex << c.PID;
-    }
-    EXPECT_EQ(FindCatalogueEntry({}, 0), std::nullopt);
 }
 
 TEST(FormatSerialNumber, IsAlwaysNineteenCharactersInFourGroups) {

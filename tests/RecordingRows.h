@@ -12,8 +12,8 @@ class RecordingRows : public DeviceRows {
     int Selected = -1;
     std::vector<std::string> Events;
 
-    void AppendRow(const TDeviceLine& line) override {
-        Rows.push_back(line.Text);
+    void AppendRow(const std::string& line) override {
+        Rows.push_back(line);
         Events.push_back("append");
     }
     void RemoveAllRows() override {

@@ -3,8 +3,12 @@
 
 #include "DisplayText.h"
 
-void TListBox::AppendRow(const TDeviceLine& line) {
-    rows_.push_back(line);
+void TListBox::AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) {
+    // The number the scan read, in the text the line shows: no library call
+    // and no parsing of the line when it is copied.
+    std::optional<std::string> serialNumber;
+    if (line.SerialNumber) serialNumber = FormatSerialNumber(*line.SerialNumber);
+    rows_.push_back({line.Text, std::move(serialNumber)});
     ShowRow(DisplayText(line.Text));
 }
 

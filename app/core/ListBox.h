@@ -15,10 +15,11 @@ class EListError : public std::out_of_range {
     using std::out_of_range::out_of_range;
 };
 
-class TListBox : public DeviceRows {
+class TListBox : public DeviceLineSink {
   public:
-    // Keeps the line and shows its text through the text rule.
-    void AppendRow(const TDeviceLine& line) final;
+    // Keeps the line's text and its serial number's, and shows the text
+    // through the text rule.
+    void AppendDeviceLine(const TDeviceEntry& entry, const TDeviceLine& line) final;
     void RemoveAllRows() final;
     void SelectRow(int row) final;
 
@@ -26,8 +27,8 @@ class TListBox : public DeviceRows {
     // The row's text as it was added; a row that does not exist raises
     // EListError "List index out of bounds (row)".
     std::string Items(int row) const;
-    // The serial number that the scan made for the row; none for a row
-    // without one and for a row that does not exist.
+    // The serial number that the scan read for the row, as its line shows it;
+    // none for a row without one and for a row that does not exist.
     std::optional<std::string> SerialNumber(int row) const;
     // The selected row, or -1 when none is.
     virtual int ItemIndex() const = 0;
@@ -39,5 +40,9 @@ class TListBox : public DeviceRows {
     virtual void ShowSelection(int row) = 0;
 
   private:
-    std::vector<TDeviceLine> rows_;
+    struct Row {
+        std::string Text;
+        std::optional<std::string> SerialNumber;
+    };
+    std::vector<Row> rows_;
 };

@@ -263,7 +263,7 @@ void PrintTo(const EmptyCase& c, std::ostream* out) { *out << c.name; }
 class EmptyListTest : public DeviceListTest, public ::testing::WithParamInterface<EmptyCase> {};
 
 TEST_P(EmptyListTest, DrawsItsReasonCentredUntilTheFirstRowReplacesIt) {
-    if (!GetParam().libraryLoads) libraryFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+    if (!GetParam().libraryLoads) libraryFolder = IncompleteFolder;
     Start("");
     Activate();
     QtListBox* list = List();

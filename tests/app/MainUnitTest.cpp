@@ -9,6 +9,7 @@
 #include "CatalogueLoader.h"
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 #include "TempFolder.h"
 
 namespace {
@@ -58,8 +59,7 @@ TEST_F(MainUnitTest, FormCreateLoadsTheCatalogueThenScansThenArmsTheHook) {
 }
 
 TEST_F(MainUnitTest, AnErrorInFormCreateSkipsTheLaterStepsAndReachesTheErrorBox) {
-    TMainUnit unbound(OSTRELLibrary(std::filesystem::path(TARNWICK_TEST_INCOMPLETE_DIR)),
-                      programFolder.Path());
+    TMainUnit unbound(OSTRELLibrary(IncompleteFolder), programFolder.Path());
     TMainForm unboundForm(application, unbound, list, clipboard, busy);
     EXPECT_FALSE(application.Dispatch([&] { unboundForm.FormCreate(); }));
     ASSERT_EQ(errorBox.Shown.size(), 1u);
@@ -212,8 +212,7 @@ TEST_F(MainUnitTest, EmptyListTextSaysWhyTheListIsEmptyAndGoesWithTheFirstRow) {
     form.ReloadButtonClick();
     EXPECT_EQ(form.EmptyListText(), "");
 
-    TMainUnit unbound(OSTRELLibrary(std::filesystem::path(TARNWICK_TEST_INCOMPLETE_DIR)),
-                      programFolder.Path());
+    TMainUnit unbound(OSTRELLibrary(IncompleteFolder), programFolder.Path());
     FakeListBox unboundList;
     TMainForm unboundForm(application, unbound, unboundList, clipboard, busy);
     application.Dispatch([&] { unboundForm.FormCreate(); });
@@ -224,7 +223,9 @@ TEST_F(MainUnitTest, EmptyListTextSaysWhyTheListIsEmptyAndGoesWithTheFirstRow) {
 }
 
 TEST_F(MainUnitTest, ItemsRaisesForRowsThatDoNotExist) {
-    list.AppendRow({"only row", {}});
+    TDeviceLine line;
+    line.Text = "only row";
+    list.AppendDeviceLine({}, line);
     EXPECT_EQ(list.Items(0), "only row");
     for (int row : {-1, 1, 7}) {
         try {

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "CatalogueLoader.h"
 #include "FakeControls.h"
+#include "Fixtures.h"
 #include "QtIdleHost.h"
 #include "QtListBox.h"
 #include "QtMainForm.h"
@@ -31,7 +31,7 @@ class MainWindowTest : public ::testing::Test {
     TempFolder folder;
     std::filesystem::path devicesFile = folder.Path() / "devices";
     std::filesystem::path logFile = folder.Path() / "calls.log";
-    std::filesystem::path libraryFolder = TARNWICK_TEST_BIN_DIR;
+    std::filesystem::path libraryFolder = BinFolder;
     // The catalogue file in the program's folder.
     std::string catalogue = "[8002]\nNom=Relay Card\n";
     RecordingErrorBox errorBox;
@@ -80,12 +80,7 @@ class MainWindowTest : public ::testing::Test {
         return rows;
     }
 
-    Lines Log() const {
-        Lines lines;
-        std::istringstream text(TempFolder::Read(logFile));
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
-    }
+    Lines Log() const { return ReadLines(logFile); }
     long VendorReads() const {
         const Lines log = Log();
         return std::count_if(log.begin(), log.end(), [](const std::string& line) {

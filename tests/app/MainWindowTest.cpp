@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 #include "MainFormLayout.h"
 #include "MainWindowFixture.h"
 #include "QtErrorBox.h"
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, StartWithoutDevicesReadsOnlyAfterARedetectionFindsOne) {
 }
 
 TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError) {
-    libraryFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+    libraryFolder = IncompleteFolder;
     Start("0 8002 1\n");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(List()->count(), 0);

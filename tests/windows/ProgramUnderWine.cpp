@@ -9,12 +9,11 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "DemoSet.h"
+#include "Fixtures.h"
 #include "TempFolder.h"
 #include "UserInput.h"
 #include "Win32MainForm.h"
@@ -235,9 +234,7 @@ int main(int argc, char** argv) {
     CloseHandle(program.hThread);
     Check("exit code 0", exitCode, DWORD{0});
 
-    Lines calls;
-    std::istringstream text(TempFolder::Read(log));
-    for (std::string line; std::getline(text, line);) calls.push_back(line);
+    const Lines calls = ReadLines(log);
     Print("calls", calls);
     // What the Linux program's run asks of the library too: the scan, then
     // the one configuration byte read, to row 0's device.

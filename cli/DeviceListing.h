@@ -1,0 +1,36 @@
+// The device lines as tarnwick-list prints them: the scan's lines collected in
+// list order, as plain text or as one JSON document, both in UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DeviceRows.h"
+#include "ProductCatalogue.h"
+
+struct TListedDevice {
+    TDeviceEntry Entry;
+    TDeviceLine Line;
+};
+
+class DeviceListing final : public DeviceLineSink {
+  public:
+    void AppendDeviceLine(const TDeviceEntry& entry, const TDeviceLine& line) override {
+        devices_.push_back({entry, line});
+    }
+    void RemoveAllRows() override { devices_.clear(); }
+    // A printed list has no selection.
+    void SelectRow(int /*row*/) override {}
+
+    const std::vector<TListedDevice>& Devices() const { return devices_; }
+
+  private:
+    std::vector<TListedDevice> devices_;
+};
+
+// One line per device, each ended by a line feed, in the window's text.
+std::string PlainListing(const std::vector<TListedDevice>& devices);
+
+// {"devices": [...]}, one object per device, ended by a line feed.
+std::string JsonListing(const std::vector<TListedDevice>& devices,
+                        const TProductCatalogue& catalogue);

@@ -1,0 +1,35 @@
+// What tarnwick-list needs of its platform: its command line, its own folder,
+// and the standard streams, written as UTF-8 text.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The reader of standard output has gone, as when `head` has read enough.
+class BrokenPipe : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Makes a closed pipe an error of the write instead of a signal.
+void PrepareStandardStreams();
+
+// The arguments after the program's name: UTF-8 on Windows, whatever the code
+// page; the bytes as given elsewhere.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The file an argument names.
+std::filesystem::path PathFromArgument(const std::string& argument);
+
+// The folder of the running executable, never the current directory.
+std::filesystem::path ProgramFolder();
+
+// Writes all of `text`. Throws BrokenPipe when the reader has gone, and
+// std::runtime_error with the system's reason for any other failure.
+void WriteStandardOutput(std::string_view text);
+
+// For messages: a failure here has nowhere left to be reported.
+void WriteStandardError(std::string_view text) noexcept;

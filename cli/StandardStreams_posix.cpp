@@ -1,0 +1,49 @@
+// Standard streams, command line and program folder on Linux.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "StandardStreams.h"
+
+namespace {
+
+// Every byte to `fd`; the error number of a failed write, or 0.
+int WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+std::filesystem::path PathFromArgument(const std::string& argument) { return argument; }
+
+std::filesystem::path ProgramFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+void WriteStandardOutput(std::string_view text) {
+    const int error = WriteAll(STDOUT_FILENO, text);
+    if (error == EPIPE) throw BrokenPipe("the reader of standard output has gone");
+    if (error != 0) {
+        throw std::runtime_error(std::string("cannot write to standard output: ") +
+                                 std::strerror(error));
+    }
+}
+
+void WriteStandardError(std::string_view text) noexcept { WriteAll(STDERR_FILENO, text); }

@@ -1,0 +1,12 @@
+# The sanitizers' run-time settings, sourced by scripts/sanitize.sh and by
+# anyone who runs a program of the sanitizer build by hand.
+#
+# halt_on_error and -fno-sanitize-recover make the first finding fatal;
+# exitcode keeps a finding from passing as a test's own result.
+# strict_string_checks stays off: libxkbcommon-x11 hands strndup strings
+# without a terminator, which is valid C but fails that check inside Qt.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:\
+detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:\
+detect_invalid_pointer_pairs=1:print_summary=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=86"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0"

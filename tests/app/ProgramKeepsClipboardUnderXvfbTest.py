@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Runs the real program, copied with the stand-in library and the clipboard
+keeper into a folder of its own, on an X server of its own and in a terminal
+of its own, and checks what is left of a copy once its window has closed:
+the keeper serving the same answers as the program did, through the closing
+of the terminal, until another client takes the clipboard; nothing running
+when nothing was copied or when another client took the clipboard first; and
+a clipboard manager keeping the text, with no keeper, when one runs: Debian's
+xfce4-clipman, which copies each new clipboard text for itself, and one of the
+test's own that waits for the program to hand the text over (SAVE_TARGETS).
+The library calls of every run are the same as without a copy.
+
+usage: ProgramKeepsClipboardUnderXvfbTest.py TARNWICK LIBOSTREL KEEPER
+       ProgramKeepsClipboardUnderXvfbTest.py --save-targets-manager
+"""
+import fcntl
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+from Xlib import X, XK, Xatom, display, protocol
+from Xlib.ext import xfixes, xtest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ClipboardKeeperTest import (BOUND_SECONDS, client_pid, convert, owner,  # noqa: E402
+                                 report, server_time, take_clipboard, test_window, wait_exit)
+from ProgramFaultsUnderXvfbTest import close, start_server, wait_for_caption  # noqa: E402
+from ProgramUnderXvfbTest import CAPTION, next_event  # noqa: E402
+
+# A name in Windows-1252, as catalogues written on Windows have it: "ä" is in
+# ISO-8859-1 as well, "€" (0x80) is not.
+CATALOGUE = b"[8002]\nNom=Z\xe4hler \x80\n"
+DEVICES = "0 8002 1F2A3B4C5D\n3 8613 1\n"
+CALLS = ["GetDevices -> 00000009", "QueryDeviceInfo 0 -", "GetDeviceSerialNumber 0 -> 0",
+         "QueryDeviceInfo 3 -", "GenericVendorRead 0 A2 7 0 1"]
+LINE = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)"
+ANSWERS = {"UTF8_STRING": ("UTF8_STRING", 8, LINE.encode()),
+           "STRING": ("STRING", 8, LINE.replace("€", "?").encode("latin-1")),
+           "TEXT": ("STRING", 8, LINE.replace("€", "?").encode("latin-1"))}
+XFCE4_CLIPMAN = ["dbus-run-session", "--", "xfce4-clipman"]
+SAVE_TARGETS_MANAGER = [sys.executable, os.path.abspath(__file__), "--save-targets-manager"]
+
+MISSING_KEEPER = b"Tarnwick: Cannot start "
+
+# name, clipboard manager (None or its command), copy, another client takes
+# the clipboard before the window closes, keeper beside the program
+CASES = [
+    ("copy, close", None, True, False, True),
+    ("close without a copy", None, False, False, True),
+    ("copy, another client takes the clipboard, close", None, True, True, True),
+    ("copy, close, with xfce4-clipman", XFCE4_CLIPMAN, True, False, True),
+    ("copy, close, with a SAVE_TARGETS manager", SAVE_TARGETS_MANAGER, True, False, True),
+    ("copy, close, no keeper beside the program", None, True, False, False),
+]
+
+
+def save_targets_manager():
+    """A clipboard manager as freedesktop.org's clipboard-manager convention
+    has it, and no more: asked for SAVE_TARGETS, it fetches UTF8_STRING,
+    takes CLIPBOARD, answers, and says on standard output what it saved."""
+    d = display.Display()
+    window = test_window(d)
+    atom = d.intern_atom
+    window.set_selection_owner(atom("CLIPBOARD_MANAGER"), server_time(d, window))
+    d.sync()
+    saved, asked = None, None
+    while True:
+        event = d.next_event()
+        if event.type == X.SelectionRequest:
+            target = d.get_atom_name(event.target)
+            prop = event.property
+            if event.selection == atom("CLIPBOARD_MANAGER") and target == "SAVE_TARGETS":
+                asked = event
+                window.convert_selection(atom("CLIPBOARD"), atom("UTF8_STRING"), atom("_SAVED"),
+                                         event.time)
+                prop = None
+            elif event.selection == atom("CLIPBOARD") and saved is not None and target == "UTF8_STRING":
+                event.requestor.change_property(prop, atom("UTF8_STRING"), 8, saved)
+            else:
+                prop = X.NONE
+            if prop is not None:
+                event.requestor.send_event(protocol.event.SelectionNotify(
+                    time=event.time, requestor=event.requestor, selection=event.selection,
+                    target=event.target, property=prop))
+        elif event.type == X.SelectionNotify and asked is not None and event.property:
+            saved = window.get_full_property(atom("_SAVED"), X.AnyPropertyType).value
+            window.set_selection_owner(atom("CLIPBOARD"), asked.time)
+            asked.requestor.change_property(asked.property, atom("NULL"), 32, [])
+            asked.requestor.send_event(protocol.event.SelectionNotify(
+                time=asked.time, requestor=asked.requestor, selection=asked.selection,
+                target=asked.target, property=asked.property))
+            print("saved", saved.decode(), flush=True)
+        d.flush()
+
+
+def press(d, *names):
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+
+
+def wait_for_owner(d, selection, accept):
+    """Whether `accept` takes the owner of `selection` (a window, or 0 for
+    none) within the bound, waiting on XFixes' owner-change events."""
+    atom = d.intern_atom(selection)
+    mask = (xfixes.XFixesSetSelectionOwnerNotifyMask | xfixes.XFixesSelectionWindowDestroyNotifyMask
+            | xfixes.XFixesSelectionClientCloseNotifyMask)
+    d.xfixes_select_selection_input(d.screen().root, atom, mask)
+    d.sync()
+    deadline = time.monotonic() + BOUND_SECONDS
+    while not accept(d.get_selection_owner(atom)):
+        if next_event(d, deadline) is None:
+            return False
+    return True
+
+
+def started_by(d, window, process):
+    """Whether `window` is a window of `process` or of one it started."""
+    pid = client_pid(d, window) if window else None
+    try:
+        return pid is not None and os.getpgid(pid) == process.pid
+    except ProcessLookupError:
+        return False
+
+
+def keepers(path):
+    """The processes that run the keeper at `path`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == path:
+                found.append(int(entry))
+        except OSError:  # gone, or not ours to read
+            pass
+    return found
+
+
+class Terminal:
+    """A new pseudo-terminal that a started command has as its controlling
+    terminal, as a shell in a terminal window would."""
+
+    def __init__(self, command, env, cwd):
+        self.master, slave = pty.openpty()
+        self.output = b""
+
+        def take_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(command, env=env, cwd=cwd, stdin=slave, stdout=slave,
+                                        stderr=slave, start_new_session=True,
+                                        preexec_fn=take_terminal)
+        os.close(slave)
+
+    def close(self):
+        """Closes the terminal, as closing its window does, keeping what was
+        written to it."""
+        if self.master is None:
+            return
+        while True:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:  # EIO: nobody holds the terminal any more
+                break
+            if not chunk:
+                break
+            self.output += chunk
+        os.close(self.master)
+        self.master = None
+
+
+def kept_text_faults(d, name, keeper, terminal):
+    """With the keeper serving: the same text as the program's, through
+    the closing of the terminal, until another client takes the clipboard."""
+    failures = []
+    kept = owner(d)
+    pid = client_pid(d, kept) if kept else None
+    if pid is None or os.readlink(f"/proc/{pid}/exe") != keeper:
+        return [f"{name}: the clipboard's owner {kept} is not the keeper"]
+    maps = open(f"/proc/{pid}/maps").read()
+    for library in ("libOSTREL", "libQt6"):
+        if library in maps:
+            failures.append(f"{name}: the keeper holds {library}")
+    status = open(f"/proc/{pid}/status").read()
+    print(f"keeper {[line for line in status.splitlines() if line.startswith('VmRSS')]}")
+
+    requestor = test_window(d)
+    after = {target: convert(d, requestor, target) for target in ANSWERS}
+    if after != ANSWERS:
+        failures.append(f"{name}: the keeper gives {after}")
+    terminal.close()
+    read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                          timeout=BOUND_SECONDS)
+    if read.stdout != LINE.encode():
+        failures.append(f"{name}: xclip reads {read.stdout!r} once the terminal has closed")
+
+    take_clipboard(d, requestor)
+    if not wait_exit(pid):
+        failures.append(f"{name}: the keeper runs on after another client took the clipboard")
+    return failures
+
+
+def run_case(d, root, files, case):
+    name, manager, copy, taken, with_keeper = case
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        program_folder = os.path.join(folder, "program")
+        os.mkdir(program_folder)
+        for path in files if with_keeper else files[:2]:
+            shutil.copy2(path, program_folder)
+        with open(os.path.join(program_folder, "Tarnwick PID.ini"), "wb") as f:
+            f.write(CATALOGUE)
+        keeper = os.path.join(program_folder, os.path.basename(files[2]))
+        devices = os.path.join(folder, "devices")
+        log = os.path.join(folder, "calls.log")
+        with open(devices, "w") as f:
+            f.write(DEVICES)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-test-bus",
+                   OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=log, XDG_RUNTIME_DIR=runtime)
+        env.pop("OSTREL_SIM_DELAY_MS", None)
+
+        manager_process = None
+        if manager:
+            manager_env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=folder)
+            manager_process = subprocess.Popen(manager, env=manager_env, cwd=folder,
+                                               stdout=subprocess.PIPE,
+                                               stderr=subprocess.DEVNULL, start_new_session=True)
+            if not wait_for_owner(d, "CLIPBOARD_MANAGER",
+                                  lambda w: started_by(d, w, manager_process)):
+                failures.append(f"{name}: the clipboard manager did not start")
+        terminal = Terminal([os.path.join(program_folder, os.path.basename(files[0]))], env, folder)
+        process = terminal.process
+        try:
+            window, _ = wait_for_caption(d, root, (CAPTION,), time.monotonic() + BOUND_SECONDS)
+            if window is None:
+                return failures + [f"{name}: no window captioned {CAPTION!r}"]
+            if copy:
+                window.set_input_focus(X.RevertToParent, X.CurrentTime)
+                press(d, "Tab")  # from the log to the device list
+                press(d, "Control_L", "c")
+                if not wait_for_owner(d, "CLIPBOARD", lambda w: w and client_pid(d, w) == process.pid):
+                    return failures + [f"{name}: the copy did not reach the clipboard"]
+                requestor = test_window(d)
+                before = {target: convert(d, requestor, target) for target in ANSWERS}
+                # Only the bytes: Qt gives TEXT the type TEXT, which ICCCM
+                # leaves to the encoding (the keeper says STRING).
+                if {t: a and a[1:] for t, a in before.items()} != {
+                        t: a[1:] for t, a in ANSWERS.items()}:
+                    failures.append(f"{name}: the program gives {before}")
+            if taken:
+                take_clipboard(d, test_window(d))
+            taker = owner(d)
+
+            close(d, window)
+            code = process.wait(timeout=BOUND_SECONDS)
+            if code != 0:
+                failures.append(f"{name}: exit code {code}")
+
+            if copy and not taken and not manager and with_keeper:
+                failures += kept_text_faults(d, name, keeper, terminal)
+            elif keepers(keeper):
+                failures.append(f"{name}: a keeper runs")
+            if taken and owner(d) != taker:
+                failures.append(f"{name}: the clipboard went from {taker} to {owner(d)}")
+            # A manager may take the clipboard only once the program has gone.
+            if manager and not wait_for_owner(d, "CLIPBOARD",
+                                              lambda w: started_by(d, w, manager_process)):
+                failures.append(f"{name}: the clipboard's owner {owner(d)} is not the manager")
+            if manager:
+                read = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                      capture_output=True, timeout=BOUND_SECONDS)
+                if read.stdout != LINE.encode():
+                    failures.append(f"{name}: xclip reads {read.stdout!r} from the manager")
+                if manager is SAVE_TARGETS_MANAGER:
+                    said = ""
+                    if select.select([manager_process.stdout], [], [], BOUND_SECONDS)[0]:
+                        said = manager_process.stdout.readline().decode()
+                    if said != f"saved {LINE}\n":
+                        failures.append(f"{name}: the manager says {said!r}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            terminal.close()
+            # The program says why the copy goes with it, and only then.
+            if (b"Tarnwick:" in terminal.output) != (not with_keeper) or (
+                    not with_keeper and MISSING_KEEPER not in terminal.output):
+                failures.append(f"{name}: the program says {terminal.output!r}")
+            if manager_process is not None:
+                os.killpg(manager_process.pid, 15)
+                manager_process.wait(timeout=BOUND_SECONDS)
+                if not wait_for_owner(d, "CLIPBOARD_MANAGER", lambda w: not w):
+                    failures.append(f"{name}: the clipboard manager does not end")
+        calls = open(log).read().splitlines()
+        if calls != CALLS:
+            failures.append(f"{name}: calls {calls}, expected {CALLS}")
+    return failures
+
+
+def main():
+    if sys.argv[1] == "--save-targets-manager":
+        return save_targets_manager()
+    files = sys.argv[1:4]
+    if shutil.which(XFCE4_CLIPMAN[2]) is None:
+        print(f"FAIL: {XFCE4_CLIPMAN[2]} is not installed (Debian package xfce4-clipman)",
+              file=sys.stderr)
+        return 1
+    server, name = start_server()
+    failures = []
+    try:
+        os.environ["DISPLAY"] = name
+        d = display.Display(name)
+        d.xfixes_query_version()
+        root = d.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
+        d.sync()
+        for case in CASES:
+            failures += run_case(d, root, files, case)
+    finally:
+        server.terminate()
+        server.wait()
+    return report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
