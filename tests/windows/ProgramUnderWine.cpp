@@ -3,12 +3,16 @@
 // reads its rows and the labels that name its lists, copies the selected one,
 // clicks "Copy to clipboard" in a wider window, copies lines and serial
 // numbers through the context menu and the keys, closes the window, and
-// checks the clipboard, the exit code and the library's call log.
+// checks the clipboard, the exit code and the library's call log; then once
+// more without devices, for the empty list's text on the screen.
 //
 // usage: ProgramUnderWine TARNWICK.EXE
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -114,6 +118,83 @@ std::vector<INPUT> Then(std::vector<INPUT> first, const std::vector<INPUT>& seco
     return first;
 }
 
+// Tarnwick.exe started in `folder`, another folder than its own, which it
+// does not look into; none when it shows no window.
+struct Program {
+    PROCESS_INFORMATION Process{};
+    HWND Window = nullptr;
+};
+
+std::optional<Program> Start(const std::filesystem::path& exe,
+                             const std::filesystem::path& folder) {
+    std::wstring command = L"\"" + exe.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    Program program;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &program.Process)) {
+        std::fprintf(stderr, "FAIL: cannot start %s\n", exe.string().c_str());
+        return std::nullopt;
+    }
+    // Idle for the first time: the window is shown, and the program does the
+    // idle step before it takes the first of the messages below.
+    WaitForInputIdle(program.Process.hProcess, INFINITE);
+    program.Window = FindWindowW(Win32MainForm::ClassName, Win32MainForm::Caption);
+    if (program.Window == nullptr) {
+        std::fprintf(stderr, "FAIL: no window captioned OSTREL Read Device SerialNumbers\n");
+        TerminateProcess(program.Process.hProcess, 1);
+        return std::nullopt;
+    }
+    return program;
+}
+
+// Closes the window and returns the exit code.
+DWORD Close(const Program& program) {
+    PostMessageW(program.Window, WM_CLOSE, 0, 0);
+    WaitForSingleObject(program.Process.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(program.Process.hProcess, &exitCode);
+    CloseHandle(program.Process.hProcess);
+    CloseHandle(program.Process.hThread);
+    return exitCode;
+}
+
+HWND Control(HWND window, Win32MainForm::ControlId id) {
+    if (id == Win32MainForm::LogListId) return GetDlgItem(window, id);
+    return GetDlgItem(
+        GetDlgItem(GetDlgItem(window, Win32MainForm::MainPanelId), Win32MainForm::Panel5Id), id);
+}
+
+// The empty device list as it stands on the screen: some text, centred
+// across, none of it darker than the disabled-text colour.
+void CheckEmptyListText(HWND list) {
+    RECT client;
+    GetClientRect(list, &client);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    HDC screen = GetDC(nullptr);
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    const COLORREF disabled = GetSysColor(COLOR_GRAYTEXT);
+    RECT ink{client.right, client.bottom, 0, 0};
+    bool darker = false;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            const COLORREF pixel = GetPixel(screen, origin.x + x, origin.y + y);
+            if (pixel == background) continue;
+            darker = darker || GetRValue(pixel) < GetRValue(disabled);
+            ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+                   std::max<LONG>(ink.right, x + 1), std::max<LONG>(ink.bottom, y + 1)};
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    std::printf("empty list: text at %ld,%ld to %ld,%ld in %ld x %ld\n", ink.left, ink.top,
+                ink.right, ink.bottom, client.right, client.bottom);
+    Check("the empty list shows a text", ink.left < ink.right, true);
+    Check("the text is centred across", std::abs(ink.left - (client.right - ink.right)) <= 1, true);
+    Check("the text is in the middle", ink.top > 0 && ink.bottom < client.bottom, true);
+    Check("the text is no darker than disabled text", darker, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,28 +208,11 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableW(L"OSTREL_SIM_DELAY_MS", nullptr);
     SetEnvironmentVariableW(L"OSTREL_SIM_LOG", log.wstring().c_str());
 
-    // Started in another folder than its own, which it does not look into.
-    std::wstring command = L"\"" + std::filesystem::path(argv[1]).wstring() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION program{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.Path().wstring().c_str(), &startup, &program)) {
-        std::fprintf(stderr, "FAIL: cannot start %s\n", argv[1]);
-        return 1;
-    }
-    // Idle for the first time: the window is shown, and the program does the
-    // idle step before it takes the first of the messages below.
-    WaitForInputIdle(program.hProcess, INFINITE);
-    HWND window = FindWindowW(Win32MainForm::ClassName, Win32MainForm::Caption);
-    if (window == nullptr) {
-        std::fprintf(stderr, "FAIL: no window captioned OSTREL Read Device SerialNumbers\n");
-        TerminateProcess(program.hProcess, 1);
-        return 1;
-    }
-    HWND panel5 =
-        GetDlgItem(GetDlgItem(window, Win32MainForm::MainPanelId), Win32MainForm::Panel5Id);
-    HWND list = GetDlgItem(panel5, Win32MainForm::UnloadedListId);
+    const auto program = Start(argv[1], folder.Path());
+    if (!program) return 1;
+    HWND window = program->Window;
+    HWND panel5 = GetParent(Control(window, Win32MainForm::UnloadedListId));
+    HWND list = Control(window, Win32MainForm::UnloadedListId);
     const Lines rows = Rows(list);
     Print("rows", rows);
     Check("the rows", rows, DemoSetLines);
@@ -226,13 +290,7 @@ int main(int argc, char** argv) {
     }
     DestroyWindow(listener);
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    WaitForSingleObject(program.hProcess, INFINITE);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(program.hProcess, &exitCode);
-    CloseHandle(program.hProcess);
-    CloseHandle(program.hThread);
-    Check("exit code 0", exitCode, DWORD{0});
+    Check("exit code 0", Close(*program), DWORD{0});
 
     const Lines calls = ReadLines(log);
     Print("calls", calls);
@@ -241,5 +299,20 @@ int main(int argc, char** argv) {
     Lines expectedCalls = DemoSetScanCalls;
     expectedCalls.push_back("GenericVendorRead 0 A2 7 0 1");
     Check("the calls of the run", calls, expectedCalls);
+
+    // Without devices: the list explains itself, and the scan is all.
+    const std::filesystem::path emptyLog = folder.Path() / "empty.log";
+    SetEnvironmentVariableW(L"OSTREL_SIM_DEVICES", folder.Write("none.txt", "").wstring().c_str());
+    SetEnvironmentVariableW(L"OSTREL_SIM_LOG", emptyLog.wstring().c_str());
+    const auto empty = Start(argv[1], folder.Path());
+    if (!empty) return 1;
+    HWND emptyList = Control(empty->Window, Win32MainForm::UnloadedListId);
+    Check("no rows", SendMessageW(emptyList, LB_GETCOUNT, 0, 0), LRESULT{0});
+    Check("no row selected", SendMessageW(emptyList, LB_GETCURSEL, 0, 0), LRESULT{LB_ERR});
+    CheckEmptyListText(emptyList);
+    Check("exit code 0 without devices", Close(*empty), DWORD{0});
+    const Lines emptyCalls = ReadLines(emptyLog);
+    Print("calls without devices", emptyCalls);
+    Check("the calls without devices", emptyCalls, Lines{"GetDevices -> 00000000"});
     return failures == 0 ? 0 : 1;
 }
