@@ -69,8 +69,8 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     // the list's name. UnloadedList grows under "Copy to clipboard", which
     // keeps its place, once the window is wider than at start (and under
     // both buttons' first column at any width): the buttons stand above it,
-    // and it is clipped where they are. Tab therefore runs by tabOrder_, not
-    // by the stacking order as the dialog manager's would.
+    // and it is clipped where they are. Tab therefore runs in MoveFocus's
+    // order, not in the stacking order as the dialog manager's would.
     CreateLabel(L"Log", window_, LogLabelId);
     logList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, window_, LogListId));
     mainPanel_ =
