@@ -45,10 +45,15 @@ inline const std::vector<std::string> DemoSetScanCalls = {
     "QueryDeviceInfo 17 -",   "GetDeviceSerialNumber 17 -> 0", "QueryDeviceInfo 31 -",
 };
 
+// The lines of a text, each without its line feed.
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // The lines of a text file such as the call log; none for a missing file.
 inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
-    std::vector<std::string> lines;
-    std::istringstream text(TempFolder::Read(file));
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
+    return SplitLines(TempFolder::Read(file));
 }
