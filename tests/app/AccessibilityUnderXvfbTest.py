@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import close, start_server, wait_for_caption  # noqa: E402
+from ProgramFaultsUnderXvfbTest import end_program, start_server, wait_for_caption  # noqa: E402
 from ProgramUnderXvfbTest import CAPTION  # noqa: E402
 
 BOUND_SECONDS = 20
@@ -89,6 +89,7 @@ def main():
                            OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
                 env.pop("OSTREL_SIM_DELAY_MS", None)
                 process = subprocess.Popen([program], env=env, cwd=folder)
+                window = None
                 try:
                     deadline = time.monotonic() + BOUND_SECONDS
                     window, _ = wait_for_caption(d, root, (CAPTION,), deadline)
@@ -108,14 +109,8 @@ def main():
                                    ("push button", "Copy to clipboard", "")):
                         if wanted not in seen:
                             failures.append(f"{case}: no {wanted} among {seen}")
-                    close(d, window)
-                    if process.wait(timeout=BOUND_SECONDS) != 0:
-                        failures.append(f"{case}: exit code {process.returncode}")
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                calls = open(log).read().splitlines() if os.path.exists(log) else []
+                    calls = end_program(d, window, process, log, failures, case)
                 if calls != expected_calls:
                     failures.append(f"{case}: calls {calls}, expected {expected_calls}")
     finally:

@@ -21,7 +21,8 @@ from Xlib import X, XK, display, error
 from Xlib.ext import xfixes, xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import TITLE, close, start_server, wait_for_caption  # noqa: E402
+from ProgramFaultsUnderXvfbTest import (TITLE, end_program, start_server,  # noqa: E402
+                                         wait_for_caption)
 from ProgramUnderXvfbTest import CAPTION, next_event, window_name  # noqa: E402
 
 BOUND_SECONDS = 20
@@ -186,19 +187,6 @@ def start(desktop, program, folder, devices):
     return process, window, log
 
 
-def stop(desktop, process, window, log, failures):
-    close(desktop.d, window)
-    try:
-        code = process.wait(timeout=BOUND_SECONDS)
-    except subprocess.TimeoutExpired:
-        failures.append("the program did not end when its window was closed")
-        process.kill()
-        code = process.wait()
-    if code != 0:
-        failures.append(f"exit code {code}")
-    return open(log).read().splitlines() if os.path.exists(log) else []
-
-
 class List:
     """Points of UnloadedList on the screen. It stands at 1, 1 in the window
     (MainPanel's border), 112 * s high at the start; its rows are at least
@@ -319,7 +307,7 @@ def main():
                 except RuntimeError as failure:
                     failures.append(str(failure))
                 finally:
-                    calls = stop(desktop, process, window, log, failures)
+                    calls = end_program(desktop.d, window, process, log, failures, "the run")
                 if calls != expected_calls:
                     failures.append(f"calls {calls}, expected {expected_calls}")
     finally:
