@@ -1,18 +1,29 @@
-// A list box on Win32: a LISTBOX control that shows the rows TListBox keeps.
+// A list box on Win32: a LISTBOX control that shows the rows TListBox keeps,
+// selects the row under a right click, asks for a context menu, and draws a
+// text of its own while it has no rows.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "ListBox.h"
 
 class Win32ListBox : public TListBox {
   public:
-    void Attach(HWND control) { control_ = control; }
+    // Takes over `control`'s right button, context menu and painting.
+    void Attach(HWND control);
     HWND Handle() const { return control_; }
 
     int ItemIndex() const override;
+
+    // What the list shows, centred in the disabled-text colour, while it has
+    // no rows; nothing where this is unset or gives "".
+    std::function<std::string()> EmptyText;
+    // A context menu asked for by the mouse or the keyboard, to open at
+    // `screen`.
+    std::function<void(POINT screen)> OnContextMenu;
 
   protected:
     void ShowRow(const std::string& text) override;
@@ -20,5 +31,11 @@ class Win32ListBox : public TListBox {
     void ShowSelection(int row) override;
 
   private:
+    static LRESULT CALLBACK ListProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+    void Paint();
+    void SelectRowAt(LPARAM clientPoint);
+    POINT MenuPoint(LPARAM screenPoint) const;
+
     HWND control_ = nullptr;
 };
