@@ -9,7 +9,6 @@
 
 #include "Application.h"
 #include "ApplicationTitle.h"
-#include "CatalogueLoader.h"
 #include "ClipboardAfterExit.h"
 #include "MainUnit.h"
 #include "QtErrorBox.h"
@@ -27,9 +26,7 @@ int main(int argc, char* argv[]) {
     // The running executable's folder, never the current directory.
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    TMainUnit unit(OSTRELLibrary(programFolder), [programFolder](TProductCatalogue& catalogue) {
-        LoadProductCatalogue(programFolder, catalogue);
-    });
+    TMainUnit unit(OSTRELLibrary(programFolder), programFolder);
 
     QtErrorBox errorBox;
     TApplication application(

@@ -1,7 +1,10 @@
-// The product catalogue: display names of known products, in file order.
+// The product catalogue: display names of known products, in file order, and
+// the match of a device's product ID to its entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,3 +14,8 @@ struct TKnownPIDData {
 };
 
 using TProductCatalogue = std::vector<TKnownPIDData>;
+
+// Position of the latest catalogue entry whose PID agrees with `pid` in bits
+// 0 to 14, or none.
+std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
+                                              std::uint32_t pid);

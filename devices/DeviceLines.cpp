@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t CatalogueMatchMask = 0x7FFF;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::uint64_t value, int minDigits) {
@@ -19,14 +18,6 @@ std::string Hex(std::uint64_t value, int minDigits) {
 }
 
 }  // namespace
-
-std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
-                                              std::uint32_t pid) {
-    for (std::size_t i = catalogue.size(); i-- > 0;) {
-        if (((catalogue[i].PID ^ pid) & CatalogueMatchMask) == 0) return i;
-    }
-    return std::nullopt;
-}
 
 std::string FormatSerialNumber(std::uint64_t serialNumber) {
     std::string text(19, ' ');

@@ -2,20 +2,13 @@
 // index and the product catalogue.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "OSTREL.h"
 #include "ProductCatalogue.h"
 
 inline constexpr std::uint32_t BlankDevicePID = 0x8613;
-
-// Position of the latest catalogue entry whose PID agrees with `pid` in bits
-// 0 to 14, or none.
-std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
-                                              std::uint32_t pid);
 
 // Sixteen upper-case hexadecimal digits in four groups of four: "0000 001F 2A3B 4C5D".
 std::string FormatSerialNumber(std::uint64_t serialNumber);

@@ -34,6 +34,7 @@ const TOSTRELFunctions& OSTRELLibrary::Functions() {
     if (functions_) return *functions_;
     // Until every function is found, nothing is kept: a failed binding is
     // tried again from scratch at the next use.
+    bindingFailed_ = true;
     LibraryHandle library = LibraryHandle::Open(searchFolder_, OSTRELLibraryFileName);
     TOSTRELFunctions table;
     table.GetDevices = Resolve<TGetDevices>(library, "GetDevices", 0);
@@ -44,5 +45,6 @@ const TOSTRELFunctions& OSTRELLibrary::Functions() {
     table.GenericVendorRead = Resolve<TGenericVendorRead>(library, "GenericVendorRead", 24);
     handle_ = std::move(library);
     functions_ = table;
+    bindingFailed_ = false;
     return *functions_;
 }

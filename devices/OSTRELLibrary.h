@@ -23,9 +23,12 @@ class OSTRELLibrary {
     // std::runtime_error naming the library file or the missing function,
     // with the loader's own reason.
     const TOSTRELFunctions& Functions();
+    // Whether the latest binding tried failed; false before the first.
+    bool BindingFailed() const { return bindingFailed_; }
 
   private:
     std::filesystem::path searchFolder_;
     std::optional<LibraryHandle> handle_;
     std::optional<TOSTRELFunctions> functions_;
+    bool bindingFailed_ = false;
 };

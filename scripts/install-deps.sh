@@ -22,6 +22,7 @@ else
         python3-xlib                    # the program's tests under Xvfb and bench/startup.py
         xclip                           # the clipboard tests read the copy back with it
         xfce4-clipman dbus-daemon       # the clipboard test beside a clipboard manager, in a D-Bus session
+        dbus-bin at-spi2-core python3-gi # the accessibility test: a session bus, the AT-SPI bus and its reader
         clang libclang-rt-14-dev        # scripts/fuzz.sh: clang with libFuzzer
         dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
         man-db                          # the Debian package test: man and lexgrog read the manual page

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "CallLog.h"
 #include "DevicesFile.h"
 #include "OSTREL.h"
 
@@ -65,10 +66,6 @@ const SimulatedDevice* DeviceAt(std::int32_t index) {
     return &*Devices().Slots[index];
 }
 
-std::string LengthText(const std::uint32_t* length) {
-    return length == nullptr ? "-" : std::to_string(*length);
-}
-
 // Appends the call's line to the call log.
 void WriteToLog(const std::string& line) {
     if (const char* logName = std::getenv("OSTREL_SIM_LOG")) {
@@ -96,12 +93,6 @@ void Called(const std::string& line) {
     while (Clock::now() < deadline) std::this_thread::yield();
 }
 
-std::string Hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-    return text;
-}
-
 }  // namespace
 
 OSTREL_EXPORT std::uint32_t OSTREL_CALL GetDevices() {
@@ -109,7 +100,7 @@ OSTREL_EXPORT std::uint32_t OSTREL_CALL GetDevices() {
     for (int slot = 0; slot < 32; ++slot) {
         if (DeviceAt(slot) != nullptr) mask |= 1u << slot;
     }
-    Called("GetDevices -> " + Hex(mask, 8));
+    Called(GetDevicesLine(mask));
     return mask;
 }
 
@@ -117,14 +108,17 @@ OSTREL_EXPORT TOSTRELStatus OSTREL_CALL QueryDeviceInfo(std::int32_t deviceIndex
                                                         std::uint32_t* pid,
                                                         std::uint32_t* textLength, char* text,
                                                         std::uint32_t, std::uint32_t) {
-    Called("QueryDeviceInfo " + std::to_string(deviceIndex) + " " + LengthText(textLength));
+    Called(QueryDeviceInfoLine(deviceIndex, textLength));
     const SimulatedDevice* device = DeviceAt(deviceIndex);
     if (device == nullptr || device->NoPID) return Failure;
     if (pid != nullptr) *pid = device->PID;
     if (textLength != nullptr && text != nullptr && *textLength > 0) {
-        const std::string description = "Simulated device " + Hex(device->PID, 4);
-        const std::size_t written = std::min<std::size_t>(description.size(), *textLength - 1);
-        std::memcpy(text, description.data(), written);
+        char description[32];
+        std::snprintf(description, sizeof description, "Simulated device %04X",
+                      static_cast<unsigned>(device->PID));
+        const std::size_t written =
+            std::min<std::size_t>(std::strlen(description), *textLength - 1);
+        std::memcpy(text, description, written);
         text[written] = '\0';
         *textLength = static_cast<std::uint32_t>(written);
     }
@@ -132,7 +126,7 @@ OSTREL_EXPORT TOSTRELStatus OSTREL_CALL QueryDeviceInfo(std::int32_t deviceIndex
 }
 
 OSTREL_EXPORT std::uint32_t OSTREL_CALL ClearDevices() {
-    Called("ClearDevices");
+    Called(ClearDevicesLine());
     Devices() = LoadDevices();
     return Success;
 }
@@ -143,8 +137,7 @@ OSTREL_EXPORT TOSTRELStatus OSTREL_CALL GetDeviceSerialNumber(std::int32_t devic
     const bool known = device != nullptr && device->SerialNumber && serialNumber != nullptr;
     if (known) *serialNumber = *device->SerialNumber;
     const TOSTRELStatus status = known ? Success : Failure;
-    Called("GetDeviceSerialNumber " + std::to_string(deviceIndex) + " -> " +
-           std::to_string(status));
+    Called(GetDeviceSerialNumberLine(deviceIndex, status));
     return status;
 }
 
@@ -153,8 +146,7 @@ OSTREL_EXPORT TOSTRELStatus OSTREL_CALL GenericVendorRead(std::int32_t deviceInd
                                                           std::uint32_t value, std::uint32_t index,
                                                           std::uint32_t* dataLength,
                                                           std::uint8_t* data) {
-    Called("GenericVendorRead " + std::to_string(deviceIndex) + " " + Hex(request, 2) + " " +
-           std::to_string(value) + " " + std::to_string(index) + " " + LengthText(dataLength));
+    Called(GenericVendorReadLine(deviceIndex, request, value, index, dataLength));
     if (DeviceAt(deviceIndex) == nullptr) return Failure;
     if (data != nullptr && dataLength != nullptr && *dataLength >= 1) {
         *data = ConfigurationByte;

@@ -1,23 +1,18 @@
-// The catalogue loader on real files: which sections give entries, files that
-// give none, the sample catalogue, and a loaded catalogue naming the stand-in
-// library's devices.
+// The catalogue loader on real files: which sections give entries, the sample
+// catalogue, and a loaded catalogue naming the stand-in library's devices.
 #include "CatalogueLoader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "CatalogueCases.h"
 #include "DeviceScan.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
 
 TProductCatalogue LoadFrom(const TempFolder& temp, const std::string& content) {
     temp.Write(CatalogueFileName, content);
@@ -96,31 +91,6 @@ TEST(LoadProductCatalogue, AppendsToWhatTheCatalogueHolds) {
     EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"1 One", "2 Two"}));
 }
 
-TEST(LoadProductCatalogue, NoFileGivesAnEmptyCatalogue) {
-    TempFolder temp;
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(temp.Path(), catalogue);  // missing
-    EXPECT_TRUE(catalogue.empty());
-    LoadProductCatalogue(temp.Path() / "no such folder", catalogue);
-    EXPECT_TRUE(catalogue.empty());
-    EXPECT_TRUE(LoadFrom(temp, "").empty());
-
-    TempFolder withFolder;
-    std::filesystem::create_directory(withFolder.Path() / CatalogueFileName);
-    LoadProductCatalogue(withFolder.Path(), catalogue);
-    EXPECT_TRUE(catalogue.empty());
-}
-
-TEST(LoadProductCatalogue, UnreadableFileGivesAnEmptyCatalogue) {
-    TempFolder temp;
-    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    if (std::ifstream(file)) GTEST_SKIP() << "this user reads files without permission";
-    TProductCatalogue catalogue;
-    LoadProductCatalogue(temp.Path(), catalogue);
-    EXPECT_TRUE(catalogue.empty());
-}
-
 TEST(LoadProductCatalogue, SampleCatalogueGivesItsProducts) {
     TProductCatalogue catalogue;
     LoadProductCatalogue(BinFolder, catalogue);
@@ -138,7 +108,7 @@ TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
     UnsetEnvironment("OSTREL_SIM_DEVICES");
     UnsetEnvironment("OSTREL_SIM_LOG");
     TempFolder temp;
-    // The worked example's catalogue, written the way a Windows editor might.
+    // The demo set's catalogue, written the way a Windows editor might.
     const TProductCatalogue catalogue = LoadFrom(temp,
                                                  "\xEF\xBB\xBF; products\r\n"
                                                  "[General]\r\nNom=Not a product\r\n"
@@ -151,18 +121,8 @@ TEST(LoadProductCatalogue, LoadedCatalogueNamesTheStandInLibrarysDevices) {
     RecordingRows rows;
     DeviceScanner scanner(library, catalogue, table, rows);
     scanner.ScanDevices();
-    EXPECT_EQ(Texts(catalogue), (std::vector<std::string>{"32769 Sample Meter", "1 Sample Meter B",
-                                                          "32770 Relay Card"}));
-    std::vector<std::string> named;
-    for (const std::string& row : rows.Rows) {
-        if (row.find("/SN: ") != std::string::npos) named.push_back(row);
-    }
-    EXPECT_EQ(named, (std::vector<std::string>{
-                         "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
-                         "Relay Card (Device #5/SN: <error>)",
-                         "Sample Meter B (Device #17/SN: FEDC BA98 7654 3210)",
-                     }));
-    EXPECT_EQ(rows.Rows.size(), 8u);
+    EXPECT_EQ(Texts(catalogue), Texts(DemoSetCatalogue));
+    EXPECT_EQ(rows.Rows, DemoSetLines);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
-// Device line texts, the catalogue match and the serial number text.
+// Device line texts and the serial number text.
 #include "DeviceLines.h"
 
 #include <gtest/gtest.h>
 
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 
 namespace {
-
-const TProductCatalogue WorkedCatalogue = {
-    {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
 
 struct LineCase {
     std::uint32_t DeviceIndex;
@@ -18,7 +16,7 @@ struct LineCase {
     bool SerialRead;
 };
 
-TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
+TEST(FormatDeviceLine, GivesTheLinesOfNamedBlankAndUnknownDevices) {
     const LineCase cases[] = {
         {0, 0x8002, 0x0000001F2A3B4C5D, "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", true},
         {5, 0x8002, std::nullopt, "Relay Card (Device #5/SN: <error>)", true},
@@ -37,7 +35,7 @@ TEST(FormatDeviceLine, GivesTheLinesOfTheWorkedExample) {
     for (const LineCase& c : cases) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[c.DeviceIndex].SerialNumber = c.SerialNumber;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, WorkedCatalogue),
+        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, DemoSetCatalogue),
                   c.Line);
         const std::vector<std::string> serialRead = {"GetDeviceSerialNumber " +
                                                      std::to_string(c.DeviceIndex) + " -> " +
@@ -61,29 +59,6 @@ TEST(FormatDeviceLine, BlankDevicePIDNamedByAFifteenBitMatchIsNotBlank) {
         EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}),
                   "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
     }
-}
-
-TEST(FindCatalogueEntry, ComparesBitsZeroToFourteenFromTheLastEntry) {
-    const TProductCatalogue catalogue = {
-        {0x8001, "first"}, {0x0001, "second"}, {0x12345, "high bits"}, {0x7FFF, "all low"}};
-    struct {
-        std::uint32_t PID;
-        std::optional<std::size_t> Position;
-    } const cases[] = {
-        {0x8001, 1},
-        {0x0001, 1},
-        {0xFFFF0001, 1},
-        {0x2345, 2},
-        {0xA345, 2},
-        {0x7FFF, 3},
-        {0xFFFF, 3},
-        {0x0002, std::nullopt},
-        {0x4001, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindCatalogueEntry(catalogue, c.PID), c.Position) << std::hex << c.PID;
-    }
-    EXPECT_EQ(FindCatalogueEntry({}, 0), std::nullopt);
 }
 
 TEST(FormatSerialNumber, IsAlwaysNineteenCharactersInFourGroups) {

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cctype>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +22,7 @@
 
 #include "CatalogueCases.h"
 #include "DeviceScan.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
@@ -23,86 +30,94 @@
 
 namespace {
 
-const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
-const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
-const std::string LibraryFile = OSTRELLibraryFileName;
-const TProductCatalogue RelayCatalogue = {{0x8002, "Relay Card"}};
-
-// The demo set's lines with RelayCatalogue.
-const std::vector<std::string> DemoRows = {
-    "Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
-    "Unknown PID [1ABCD] (Device #2)",
-    "Blank Device (Device #3)",
-    "Unknown PID [0000] (Device #4)",
-    "Relay Card (Device #5/SN: <error>)",
-    "Unknown PID [0613] (Device #9)",
-    "Unknown PID [8001] (Device #17)",
-    "Unknown PID [04D2] (Device #31)",
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+// The loader's reasons for a missing file and a missing function.
+#ifdef _WIN32
+std::string SystemText(DWORD error) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) {
+        reason.pop_back();
+    }
+    return reason;
 }
+const std::string NoSuchFile = SystemText(ERROR_MOD_NOT_FOUND);
+const std::string NoSuchFunction = SystemText(ERROR_PROC_NOT_FOUND);
+#else
+const std::string NoSuchFile = "cannot open shared object file: No such file or directory";
+const std::string NoSuchFunction = "undefined symbol: GenericVendorRead";
+#endif
 
 struct BadLibrary {
     const char* What;
-    std::function<void(const TempFolder&)> Make;
+    std::function<void(const std::filesystem::path& file)> Make;
     std::string MessageStart;
+    // What the message names after its start: the file's path, or only its name.
+    bool NamesPath;
+    // The loader's reason after the name, or "" where each system words it its own way.
+    std::string Reason;
 };
 
-TEST(LibraryFault, ScanFailsWithTheReasonAndRedetectionBindsTheLibraryOnceItIsThere) {
+TEST(LibraryFault, EveryUseFailsWithTheReasonUntilTheLibraryIsThereThenRedetectionBindsIt) {
     UnsetEnvironment("OSTREL_SIM_DEVICES");
     UnsetEnvironment("OSTREL_SIM_LOG");
     const std::string cannotLoad = "Cannot load the device library " + LibraryFile + ": ";
     const BadLibrary cases[] = {
-        {"missing", [](const TempFolder&) {}, cannotLoad},
-        {"empty file", [](const TempFolder& temp) { temp.Write(LibraryFile, ""); }, cannotLoad},
+        {"missing", [](const std::filesystem::path&) {}, cannotLoad, false, NoSuchFile},
+        {"empty file", [](const std::filesystem::path& file) { std::ofstream{file}; }, cannotLoad,
+         true, ""},
         {"text file",
-         [](const TempFolder& temp) {
-             temp.Write(LibraryFile,
-                        "MZ\x7F"
-                        "ELF\n");
+         [](const std::filesystem::path& file) {
+             std::ofstream(file, std::ios::binary) << "MZ\x7F"
+                                                      "ELF\nnot a library\n";
          },
-         cannotLoad},
+         cannotLoad, true, ""},
         {"folder",
-         [](const TempFolder& temp) {
-             std::filesystem::create_directory(temp.Path() / LibraryFile);
-         },
-         cannotLoad},
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+         cannotLoad, true, ""},
         {"lacking GenericVendorRead",
-         [](const TempFolder& temp) {
-             std::filesystem::copy_file(IncompleteFolder / LibraryFile, temp.Path() / LibraryFile);
+         [](const std::filesystem::path& file) {
+             std::filesystem::copy_file(IncompleteFolder / LibraryFile, file);
          },
-         "The device library " + LibraryFile + " has no function GenericVendorRead: "},
+         "The device library " + LibraryFile + " has no function GenericVendorRead: ", true,
+         NoSuchFunction},
     };
     for (const BadLibrary& c : cases) {
         SCOPED_TRACE(c.What);
         TempFolder temp;
-        c.Make(temp);
+        const std::filesystem::path file = temp.Path() / LibraryFile;
+        c.Make(file);
+        const std::string named = c.NamesPath ? file.string() : LibraryFile;
         OSTRELLibrary library(temp.Path());
         TDeviceTable table;
         RecordingRows rows;
-        DeviceScanner scanner(library, RelayCatalogue, table, rows);
-        try {
-            scanner.ScanDevices();
-            ADD_FAILURE() << "scanned without a usable library";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, c.MessageStart.size()), c.MessageStart)
-                << error.what();
+        DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
+        // Nothing of a failed binding is kept: the next use fails alike.
+        for (const bool redetect : {false, true}) {
+            try {
+                redetect ? scanner.RedetectDevices() : scanner.ScanDevices();
+                ADD_FAILURE() << "used a library that cannot be bound";
+            } catch (const std::runtime_error& error) {
+                const std::string message = error.what();
+                if (c.Reason.empty()) {
+                    EXPECT_EQ(message.substr(0, c.MessageStart.size()), c.MessageStart) << message;
+                    EXPECT_NE(message.find(named), std::string::npos) << message;
+                } else {
+                    EXPECT_EQ(message, c.MessageStart + named + ": " + c.Reason);
+                }
+            }
         }
         EXPECT_TRUE(table.empty());
         EXPECT_TRUE(rows.Events.empty());
 
         // The library turns up: the next redetection binds it and lists its devices.
-        std::filesystem::remove_all(temp.Path() / LibraryFile);
-        std::filesystem::copy_file(BinFolder / LibraryFile, temp.Path() / LibraryFile);
+        std::filesystem::remove_all(file);
+        std::filesystem::copy_file(BinFolder / LibraryFile, file);
         scanner.RedetectDevices();
-        EXPECT_EQ(rows.Rows, DemoRows);
+        EXPECT_EQ(rows.Rows, DemoSetLines);
         EXPECT_EQ(rows.Selected, 0);
-        EXPECT_EQ(table.size(), DemoRows.size());
+        EXPECT_EQ(table.size(), DemoSetLines.size());
     }
 }
 
@@ -177,7 +192,7 @@ TEST(SimulatorFault, EachRedetectionShowsWhatTheChangedDevicesFileServes) {
     OSTRELLibrary library(BinFolder);
     TDeviceTable table;
     RecordingRows rows;
-    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
     bool first = true;
     for (const DevicesStep& step : steps) {
         SCOPED_TRACE(step.What);
@@ -210,18 +225,18 @@ TEST(SimulatorFault, SlowOrOddDelaysChangeNoResultAndNoCall) {
     OSTRELLibrary library(BinFolder);
     TDeviceTable table;
     RecordingRows rows;
-    DeviceScanner scanner(library, RelayCatalogue, table, rows);
+    DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
     scanner.RedetectDevices();
-    const std::vector<std::string> calls = Lines(TempFolder::Read(log));
-    ASSERT_EQ(rows.Rows, DemoRows);
+    const std::vector<std::string> calls = ReadLines(log);
+    ASSERT_EQ(rows.Rows, DemoSetLines);
 
     for (const char* delay : {"3", "0", "-5", "abc", ""}) {
         SCOPED_TRACE(delay);
         SetEnvironment("OSTREL_SIM_DELAY_MS", delay);
         std::filesystem::remove(log);
         scanner.RedetectDevices();
-        EXPECT_EQ(rows.Rows, DemoRows);
-        EXPECT_EQ(Lines(TempFolder::Read(log)), calls);
+        EXPECT_EQ(rows.Rows, DemoSetLines);
+        EXPECT_EQ(ReadLines(log), calls);
     }
     UnsetEnvironment("OSTREL_SIM_DELAY_MS");
 }
@@ -268,17 +283,60 @@ TEST(CatalogueFault, HostileContentCostsNothingBeyondItself) {
     }
 }
 
-#ifndef _WIN32
-
-struct FileState {
+struct NothingToRead {
     const char* What;
+    // Puts it in the catalogue file's place.
     std::function<void(const std::filesystem::path& file)> Make;
+    // Held while the catalogue loads, for a state that lasts only as long.
+    std::function<std::shared_ptr<void>(const std::filesystem::path& file)> Hold = nullptr;
 };
 
-// What stands in the catalogue file's place is no file that can be read: the
-// catalogue stays empty, and nothing blocks or fails.
-TEST(CatalogueFault, NoReadableFileGivesAnEmptyCatalogue) {
-    const FileState cases[] = {
+#ifdef _WIN32
+// Another program has the file open and shares it with nobody.
+std::shared_ptr<void> OpenWithoutSharing(const std::filesystem::path& file) {
+    const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << ::GetLastError();
+    return std::shared_ptr<void>(held, [](HANDLE handle) {
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    });
+}
+#else
+// File permissions do not hold root back, so as root the load runs as the
+// unprivileged user "nobody" until the returned guard goes.
+std::shared_ptr<void> AsUnprivilegedUser(const std::filesystem::path&) {
+    if (::geteuid() != 0) return nullptr;
+    constexpr uid_t Nobody = 65534;
+    EXPECT_TRUE(::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0) << "cannot become nobody";
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        // The rest of the tests would run as nobody.
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    });
+}
+#endif
+
+// Nothing that can be read stands in the catalogue file's place: the load
+// adds no entry, and nothing blocks or fails.
+TEST(CatalogueFault, NothingToReadAddsNoEntry) {
+    const std::string product = "[0001]\nNom=One\n";
+    const NothingToRead cases[] = {
+        {"no file", [](const std::filesystem::path&) {}},
+        {"no program folder",
+         [](const std::filesystem::path& file) { std::filesystem::remove(file.parent_path()); }},
+        {"an empty file", [](const std::filesystem::path& file) { std::ofstream{file}; }},
+        {"a folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }},
+#ifdef _WIN32
+        {"a file that another program holds without sharing",
+         [&](const std::filesystem::path& file) { std::ofstream(file) << product; },
+         OpenWithoutSharing},
+#else
+        {"a file without read permission, even for root",
+         [&](const std::filesystem::path& file) {
+             std::ofstream(file) << product;
+             std::filesystem::permissions(file, std::filesystem::perms::none);
+         },
+         AsUnprivilegedUser},
         {"a named pipe without a writer",
          [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
         {"a dangling link",
@@ -292,35 +350,25 @@ TEST(CatalogueFault, NoReadableFileGivesAnEmptyCatalogue) {
          [](const std::filesystem::path& file) {
              std::filesystem::create_symlink("/proc/self/mem", file);
          }},
+#endif
     };
-    for (const FileState& c : cases) {
+    for (const NothingToRead& c : cases) {
         TempFolder temp;
-        c.Make(temp.Path() / CatalogueFileName);
-        EXPECT_EQ(Texts(Load(temp.Path())), std::vector<std::string>{}) << c.What;
+        const std::filesystem::path folder = temp.Path() / "program";
+        std::filesystem::create_directory(folder);
+        c.Make(folder / CatalogueFileName);
+        // What the catalogue held before stays.
+        TProductCatalogue catalogue = {{2, "Kept"}};
+        {
+            const std::shared_ptr<void> held =
+                c.Hold ? c.Hold(folder / CatalogueFileName) : nullptr;
+            LoadProductCatalogue(folder, catalogue);
+        }
+        EXPECT_EQ(Texts(catalogue), std::vector<std::string>{"2 Kept"}) << c.What;
     }
 }
 
-// File permissions do not hold root back, so as root the load runs in a child
-// process that has given up root for the unprivileged "nobody" user.
-TEST(CatalogueFault, FileWithoutReadPermissionGivesAnEmptyCatalogueEvenForRoot) {
-    TempFolder temp;
-    const auto file = temp.Write(CatalogueFileName, "[0001]\nNom=One\n");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EXIT(
-        {
-            constexpr uid_t Nobody = 65534;
-            if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-                std::_Exit(2);
-            }
-            // The file must exist and be unreadable for this process.
-            struct stat status {};
-            if (::stat(file.c_str(), &status) != 0 || ::access(file.c_str(), R_OK) == 0) {
-                std::_Exit(3);
-            }
-            std::_Exit(Load(temp.Path()).empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+#ifndef _WIN32
 
 // 100 MB catalogue files of the shapes that stress the reader most: a single
 // line, a section of short keys, many sections, many product sections.

@@ -1,9 +1,12 @@
-// What the window's logic needs of a list box: rows of 8-bit text, added in
-// order and never sorted, and at most one selected row.
+// A list box as the window's logic sees it: it keeps the rows, 8-bit text
+// added in order and never sorted, and has at most one selected row. A
+// toolkit backend only shows, clears and selects them in its control.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "DeviceRows.h"
 
@@ -12,20 +15,34 @@ class EListError : public std::out_of_range {
     using std::out_of_range::out_of_range;
 };
 
-class TListBox : public DeviceRows {
+class TListBox : public DeviceLineSink {
   public:
-    virtual int Count() const = 0;
-    // The row's text as it was added; `row` is within 0 to Count() - 1.
-    virtual std::string RowText(int row) const = 0;
+    // Keeps the line's text and its serial number's, and shows the text
+    // through the text rule.
+    void AppendDeviceLine(const TDeviceEntry& entry, const TDeviceLine& line) final;
+    void RemoveAllRows() final;
+    void SelectRow(int row) final;
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    // The row's text as it was added; a row that does not exist raises
+    // EListError "List index out of bounds (row)".
+    std::string Items(int row) const;
+    // The serial number that the scan read for the row, as its line shows it;
+    // none for a row without one and for a row that does not exist.
+    std::optional<std::string> SerialNumber(int row) const;
     // The selected row, or -1 when none is.
     virtual int ItemIndex() const = 0;
 
-    // The row's text; a row that does not exist raises EListError
-    // "List index out of bounds (row)".
-    std::string Items(int row) const {
-        if (row < 0 || row >= Count()) {
-            throw EListError("List index out of bounds (" + std::to_string(row) + ")");
-        }
-        return RowText(row);
-    }
+  protected:
+    // The control's side. `text` is UTF-8, as DisplayText makes it.
+    virtual void ShowRow(const std::string& text) = 0;
+    virtual void ClearRows() = 0;
+    virtual void ShowSelection(int row) = 0;
+
+  private:
+    struct Row {
+        std::string Text;
+        std::optional<std::string> SerialNumber;
+    };
+    std::vector<Row> rows_;
 };

@@ -1,6 +1,9 @@
 // The main window's creation handler, commands and idle handler.
 #include "MainUnit.h"
 
+#include "CatalogueLoader.h"
+#include "ConfigurationRead.h"
+
 TMainForm::TMainForm(TApplication& application, TMainUnit& unit, TListBox& unloadedList,
                      Clipboard& clipboard, BusyCursor& busyCursor)
     : application_(application),
@@ -11,7 +14,7 @@ TMainForm::TMainForm(TApplication& application, TMainUnit& unit, TListBox& unloa
       scanner_(unit.Library, unit.ProductCatalogue, unit.DeviceTable, unloadedList) {}
 
 void TMainForm::FormCreate() {
-    if (unit_.LoadProductCatalogue) unit_.LoadProductCatalogue(unit_.ProductCatalogue);
+    LoadProductCatalogue(unit_.ProgramFolder, unit_.ProductCatalogue);
     {
         BusyScope busy(busyCursor_);
         scanner_.ScanDevices();
@@ -28,15 +31,28 @@ void TMainForm::CopySNToClipboardClick() {
     clipboard_.SetAsText(unloadedList_.Items(unloadedList_.ItemIndex()));
 }
 
+void TMainForm::CopySerialNumberClick() {
+    // The text the scan made, so a copy makes no library call.
+    if (const auto serialNumber = unloadedList_.SerialNumber(unloadedList_.ItemIndex())) {
+        clipboard_.SetAsText(*serialNumber);
+    }
+}
+
+bool TMainForm::CanCopySerialNumber() const {
+    return unloadedList_.SerialNumber(unloadedList_.ItemIndex()).has_value();
+}
+
+std::string TMainForm::EmptyListText() const {
+    if (unloadedList_.Count() > 0) return "";
+    if (unit_.Library.BindingFailed()) return "The device library could not be loaded.";
+    return "No device found. Connect a device, then press Redetect.";
+}
+
 void TMainForm::ReadConfigurationByte(bool& /*done*/) {
     const int row = unloadedList_.ItemIndex();
     if (row < 0) return;
     const TDeviceEntry& entry = unit_.DeviceTable.at(static_cast<std::size_t>(row));
-    std::uint32_t dataLength = 1;
-    std::uint8_t data = 0;
-    // Neither the status nor the byte is used: the read happens once, whatever it gives.
-    unit_.Library.Functions().GenericVendorRead(entry.DeviceIndex, ConfigurationRequest,
-                                                ConfigurationValue, ConfigurationIndex, &dataLength,
-                                                &data);
+    // Whatever the read gives, it happens once.
+    IssueConfigurationByteRead(unit_.Library.Functions(), entry.DeviceIndex);
     application_.OnIdle().Clear();
 }

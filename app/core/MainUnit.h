@@ -3,7 +3,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <string>
 
 #include "Application.h"
 #include "BusyCursor.h"
@@ -14,25 +14,19 @@
 #include "OSTRELLibrary.h"
 #include "ProductCatalogue.h"
 
-using TCatalogueLoader = std::function<void(TProductCatalogue& catalogue)>;
-
 // The program-wide data, held for the whole run. Members go in reverse order,
 // so at the end the product catalogue is released before the device table,
 // and the library is unloaded last.
 struct TMainUnit {
-    TMainUnit(OSTRELLibrary library, TCatalogueLoader loadProductCatalogue)
-        : Library(std::move(library)), LoadProductCatalogue(std::move(loadProductCatalogue)) {}
+    // The catalogue file is read from `programFolder`.
+    TMainUnit(OSTRELLibrary library, std::filesystem::path programFolder)
+        : Library(std::move(library)), ProgramFolder(std::move(programFolder)) {}
 
     OSTRELLibrary Library;
-    TCatalogueLoader LoadProductCatalogue;
+    std::filesystem::path ProgramFolder;
     TDeviceTable DeviceTable;
     TProductCatalogue ProductCatalogue;
 };
-
-// The vendor request of the configuration byte read, with its value and index.
-inline constexpr std::uint32_t ConfigurationRequest = 0xA2;
-inline constexpr std::uint32_t ConfigurationValue = 7;
-inline constexpr std::uint32_t ConfigurationIndex = 0;
 
 // The window's logic, over the list box, the clipboard and the pointer that a
 // toolkit backend provides. Its handlers raise errors; the backend runs them
@@ -47,6 +41,13 @@ class TMainForm {
     void FormCreate();
     void ReloadButtonClick();
     void CopySNToClipboardClick();
+    // The selected row's serial number alone, as its line shows it. Does
+    // nothing, without an error, when the row has none or no row is selected.
+    void CopySerialNumberClick();
+    bool CanCopySerialNumber() const;
+    // What the device list shows in place of rows while it has none; empty
+    // while it has rows.
+    std::string EmptyListText() const;
     // The idle handler: the configuration byte read, once, to the device of
     // the selected row.
     void ReadConfigurationByte(bool& done);

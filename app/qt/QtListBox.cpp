@@ -1,14 +1,12 @@
 // The list box on Qt.
 #include "QtListBox.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "DisplayText.h"
-
 namespace {
-
-constexpr int BytesRole = Qt::UserRole;
 
 class RowHeightDelegate : public QStyledItemDelegate {
   public:
@@ -40,32 +38,88 @@ void QtListBox::SetRowHeight(int height) {
     doItemsLayout();
 }
 
-void QtListBox::AppendRow(const std::string& line) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(DisplayText(line)));
-    item->setData(BytesRole, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
-    addItem(item);
+void QtListBox::SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    ShowEmptyText();
 }
 
-void QtListBox::RemoveAllRows() { clear(); }
-
-void QtListBox::SelectRow(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
-
-int QtListBox::Count() const { return count(); }
-
-std::string QtListBox::RowText(int row) const {
-    return item(row)->data(BytesRole).toByteArray().toStdString();
+void QtListBox::ShowEmptyText() {
+    setAccessibleDescription(count() == 0 ? emptyText_ : QString());
+    viewport()->update();
 }
+
+void QtListBox::ShowRow(const std::string& text) {
+    addItem(QString::fromStdString(text));
+    if (count() == 1) ShowEmptyText();
+}
+
+void QtListBox::ClearRows() {
+    clear();
+    ShowEmptyText();
+}
+
+void QtListBox::ShowSelection(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
 
 int QtListBox::ItemIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
+QItemSelectionModel::SelectionFlags QtListBox::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+    // As a list box on Windows: a gesture moves the selection to a row, and
+    // nothing takes it away, neither a click beside the rows nor Ctrl on the
+    // selected one.
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    return command & QItemSelectionModel::Deselect ? QItemSelectionModel::NoUpdate : command;
+}
+
 void QtListBox::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (OnCopySerialNumber && event->key() == Qt::Key_C &&
+        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        OnCopySerialNumber();
+        event->accept();
+        return;
+    }
     if (OnCopy && event->matches(QKeySequence::Copy)) {
         OnCopy();
         event->accept();
         return;
     }
+    if (OnContextMenu && ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                          (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier))) {
+        OnContextMenu(KeyboardMenuPosition());
+        event->accept();
+        return;
+    }
     QListWidget::keyPressEvent(event);
+}
+
+void QtListBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (!OnContextMenu) {
+        QListWidget::contextMenuEvent(event);
+        return;
+    }
+    // The Menu key's own event (X11 sends one beside the key) opens at the
+    // selected row, as the key does.
+    OnContextMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                              : KeyboardMenuPosition());
+    event->accept();
+}
+
+QPoint QtListBox::KeyboardMenuPosition() const {
+    const int row = ItemIndex();
+    const QRect rect = row >= 0 ? visualItemRect(item(row)) : QRect();
+    const QPoint local = rect.isValid() ? rect.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(local);
+}
+
+void QtListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() != 0 || emptyText_.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }

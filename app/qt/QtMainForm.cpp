@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -72,12 +73,14 @@ QtMainForm::QtMainForm(TApplication& application, TMainUnit& unit)
 
     form_ = std::make_unique<TMainForm>(application_, unit, *unloadedList_, clipboard_, *busy_);
     connect(reloadButton_, &QPushButton::clicked, this,
-            [this] { Handle(&TMainForm::ReloadButtonClick); });
+            [this] { RunHandler(&TMainForm::ReloadButtonClick); });
     connect(copyButton_, &QPushButton::clicked, this,
-            [this] { Handle(&TMainForm::CopySNToClipboardClick); });
-    unloadedList_->OnCopy = [this] { Handle(&TMainForm::CopySNToClipboardClick); };
+            [this] { RunHandler(&TMainForm::CopySNToClipboardClick); });
+    unloadedList_->OnCopy = [this] { RunHandler(&TMainForm::CopySNToClipboardClick); };
+    unloadedList_->OnCopySerialNumber = [this] { RunHandler(&TMainForm::CopySerialNumberClick); };
+    CreateListMenu();
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            [this] { Handle(&TMainForm::ReloadButtonClick); });
+            [this] { RunHandler(&TMainForm::ReloadButtonClick); });
 
     splitter_->OnDragStart = [this] { dragStartLogListHeight_ = logListHeight_; };
     splitter_->OnDrag = [this](int offset) {
@@ -89,7 +92,7 @@ QtMainForm::QtMainForm(TApplication& application, TMainUnit& unit)
     resize(client.Width, client.Height);
     PlaceComponents();
 
-    Handle(&TMainForm::FormCreate);
+    RunHandler(&TMainForm::FormCreate);
 }
 
 QtMainForm::~QtMainForm() {
@@ -120,6 +123,30 @@ void QtMainForm::PlaceComponents() {
     Place(copyButton_, layout.CopySNToClipboard);
 }
 
-void QtMainForm::Handle(void (TMainForm::*handler)()) {
+void QtMainForm::CreateListMenu() {
+    listMenu_ = new QMenu(unloadedList_);
+    listMenu_->setObjectName("UnloadedListMenu");
+    copyLineItem_ = listMenu_->addAction("&Copy line");
+    copyLineItem_->setObjectName("CopyLineItem");
+    copySerialNumberItem_ = listMenu_->addAction("Copy &serial number");
+    copySerialNumberItem_->setObjectName("CopySerialNumberItem");
+    // The shortcuts are the list's own keys; the menu only shows them.
+    copyLineItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copySerialNumberItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    for (QAction* item : {copyLineItem_, copySerialNumberItem_}) {
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setShortcutVisibleInContextMenu(true);
+    }
+    connect(copyLineItem_, &QAction::triggered, this,
+            [this] { RunHandler(&TMainForm::CopySNToClipboardClick); });
+    connect(copySerialNumberItem_, &QAction::triggered, this,
+            [this] { RunHandler(&TMainForm::CopySerialNumberClick); });
+    connect(listMenu_, &QMenu::aboutToShow, this,
+            [this] { copySerialNumberItem_->setEnabled(form_->CanCopySerialNumber()); });
+    unloadedList_->OnContextMenu = [this](const QPoint& globalPos) { listMenu_->popup(globalPos); };
+}
+
+void QtMainForm::RunHandler(void (TMainForm::*handler)()) {
     application_.Dispatch([&] { (form_.get()->*handler)(); });
+    unloadedList_->SetEmptyText(QString::fromStdString(form_->EmptyListText()));
 }

@@ -10,7 +10,9 @@
 #include "MainUnit.h"
 #include "QtClipboard.h"
 
+class QAction;
 class QFrame;
+class QMenu;
 class QPushButton;
 class QtListBox;
 class SplitterBar;
@@ -34,7 +36,10 @@ class QtMainForm : public QWidget {
     class Busy;
 
     void PlaceComponents();
-    void Handle(void (TMainForm::*handler)());
+    // Runs one of the logic's handlers through the application's guard, then
+    // shows what it left in the list.
+    void RunHandler(void (TMainForm::*handler)());
+    void CreateListMenu();
 
     TApplication& application_;
     QFrame* mainPanel_;
@@ -44,6 +49,9 @@ class QtMainForm : public QWidget {
     QPushButton* copyButton_;
     SplitterBar* splitter_;
     QtListBox* logList_;
+    QMenu* listMenu_;
+    QAction* copyLineItem_;
+    QAction* copySerialNumberItem_;
     QtClipboard clipboard_;
     std::unique_ptr<Busy> busy_;
     std::unique_ptr<TMainForm> form_;

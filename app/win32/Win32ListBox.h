@@ -1,27 +1,41 @@
-// A list box on Win32: a LISTBOX control that keeps each row's 8-bit text as
-// it was added and shows it through the text rule.
+// A list box on Win32: a LISTBOX control that shows the rows TListBox keeps,
+// selects the row under a right click, asks for a context menu, and draws a
+// text of its own while it has no rows.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "ListBox.h"
 
 class Win32ListBox : public TListBox {
   public:
-    void Attach(HWND control) { control_ = control; }
+    // Takes over `control`'s right button, context menu and painting.
+    void Attach(HWND control);
     HWND Handle() const { return control_; }
 
-    void AppendRow(const std::string& line) override;
-    void RemoveAllRows() override;
-    void SelectRow(int row) override;
-    int Count() const override;
-    std::string RowText(int row) const override;
     int ItemIndex() const override;
 
+    // What the list shows, centred in the disabled-text colour, while it has
+    // no rows; nothing where this is unset or gives "".
+    std::function<std::string()> EmptyText;
+    // A context menu asked for by the mouse or the keyboard, to open at
+    // `screen`.
+    std::function<void(POINT screen)> OnContextMenu;
+
+  protected:
+    void ShowRow(const std::string& text) override;
+    void ClearRows() override;
+    void ShowSelection(int row) override;
+
   private:
+    static LRESULT CALLBACK ListProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+    void Paint();
+    void SelectRowAt(LPARAM clientPoint);
+    POINT MenuPoint(LPARAM screenPoint) const;
+
     HWND control_ = nullptr;
-    std::vector<std::string> rows_;
 };

@@ -1,15 +1,15 @@
 // The main window on Win32.
 #include "Win32MainForm.h"
 
-#include <commctrl.h>
-#include <windowsx.h>
-
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "BusyCursor.h"
 #include "Resources.h"
+#include "Win32Dpi.h"
 
 class Win32MainForm::Busy : public BusyCursor {
   public:
@@ -28,62 +28,7 @@ class Win32MainForm::Busy : public BusyCursor {
 
 namespace {
 
-constexpr const wchar_t* PanelClass = L"TPanel";
-constexpr const wchar_t* SplitterClass = L"TSplitter";
-constexpr double DesignDpi = 96;
 constexpr DWORD ListStyle = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-
-// Functions of later Windows versions, looked up so that the program starts
-// on earlier ones too.
-template <typename Function>
-Function* User32Function(const char* name) {
-    return reinterpret_cast<Function*>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
-UINT SystemDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return static_cast<UINT>(dpi);
-}
-
-UINT WindowDpi(HWND window) {
-    using GetDpiForWindowFunction = UINT WINAPI(HWND);
-    static auto* getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    return getDpiForWindow != nullptr ? getDpiForWindow(window) : SystemDpi();
-}
-
-// The desktop's message font, sized for `dpi`.
-LOGFONTW MessageFont(UINT dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    using ForDpiFunction = BOOL WINAPI(UINT, UINT, PVOID, UINT, UINT);
-    static auto* forDpi = User32Function<ForDpiFunction>("SystemParametersInfoForDpi");
-    if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-        return metrics.lfMessageFont;
-    }
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
-                                            static_cast<int>(SystemDpi()));
-    return metrics.lfMessageFont;
-}
-
-// The size that the button's caption needs with the style's margins.
-TSize CaptionNeeds(HWND button, HDC dc) {
-    SIZE ideal{};
-    if (SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) &&
-        ideal.cx > 0) {
-        return {ideal.cx, ideal.cy};
-    }
-    // Without common controls 6: the caption and a classic button's edges.
-    wchar_t caption[64];
-    GetWindowTextW(button, caption, 64);
-    RECT text{};
-    DrawTextW(dc, caption, -1, &text, DT_CALCRECT | DT_SINGLELINE);
-    const int margin = 2 * (GetSystemMetrics(SM_CXEDGE) + 3);
-    return {text.right + margin, text.bottom + margin};
-}
 
 void Place(HWND window, const TBounds& bounds) {
     SetWindowPos(window, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
@@ -101,59 +46,15 @@ void ResizeClient(HWND window, TSize client) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A bevel `width` pixels wide, light above and left, dark below and right.
-void DrawRaised(HWND window, HDC dc, LONG_PTR width) {
-    RECT rect;
-    GetClientRect(window, &rect);
-    for (; width > 0; --width) {
-        DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
-        InflateRect(&rect, -1, -1);
-    }
-}
-
-// A panel: button-face background, a raised border as wide as its user data
-// says, and its children's commands passed on to the window.
-LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            return SendMessageW(GetParent(window), message, wParam, lParam);
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            DrawRaised(window, dc, GetWindowLongPtrW(window, GWLP_USERDATA));
-            EndPaint(window, &paint);
-            return 0;
-        }
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HCURSOR cursor,
-                         HICON icon) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = cursor;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = name;
-    // A second window in the same process finds its classes registered.
-    RegisterClassExW(&windowClass);
-}
-
 }  // namespace
 
 Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     : application_(application), busy_(std::make_unique<Busy>()) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterWindowClass(instance, ClassName, WindowProc, arrow,
+    RegisterWindowClass(instance, ClassName, WindowProc, LoadCursorW(nullptr, IDC_ARROW),
                         LoadIconW(instance, MAKEINTRESOURCEW(TARNWICK_ICON)));
-    RegisterWindowClass(instance, PanelClass, PanelProc, arrow, nullptr);
-    RegisterWindowClass(instance, SplitterClass, SplitterProc, LoadCursorW(nullptr, IDC_SIZENS),
-                        nullptr);
+    RegisterPanelClass(instance);
+    Win32SplitterBar::Register(instance);
 
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption,
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -163,21 +64,29 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
                                  std::to_string(GetLastError()) + ")");
     }
 
-    // Created in the tab order; the dialog manager walks into the panels,
-    // which are control parents, and skips the splitter, which is no tab stop.
+    // Created from the top of the stacking order down. Each list box comes
+    // right after a hidden label with its name, which screen readers take as
+    // the list's name. UnloadedList grows under "Copy to clipboard", which
+    // keeps its place, once the window is wider than at start (and under
+    // both buttons' first column at any width): the buttons stand above it,
+    // and it is clipped where they are. Tab therefore runs in MoveFocus's
+    // order, not in the stacking order as the dialog manager's would.
+    CreateLabel(L"Log", window_, LogLabelId);
     logList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, window_, LogListId));
     mainPanel_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, window_, MainPanelId);
     panel5_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, mainPanel_, Panel5Id);
-    unloadedList_.Attach(
-        CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, panel5_, UnloadedListId));
     reloadButton_ = CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | BS_PUSHBUTTON, 0, panel5_,
                                 ReloadButtonId);
     copyButton_ = CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | BS_PUSHBUTTON, 0,
                               panel5_, CopySNToClipboardId);
-    splitter_ = CreateChild(SplitterClass, L"", 0, 0, window_, Splitter2Id);
-    SetWindowLongPtrW(splitter_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    CreateLabel(L"Device lines", panel5_, DeviceLinesLabelId);
+    unloadedList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle | WS_CLIPSIBLINGS, WS_EX_CLIENTEDGE,
+                                     panel5_, UnloadedListId));
+    splitter_.Attach(CreateChild(Win32SplitterBar::ClassName, L"", 0, 0, window_, Splitter2Id));
+    splitter_.OnDragStart = [this] { dragStartLogListHeight_ = logListHeight_; };
+    splitter_.OnDrag = [this](int offset) { DragSplitter(offset); };
     clipboard_.SetOwner(window_);
 
     ApplyDensity(WindowDpi(window_));
@@ -186,7 +95,9 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     PlaceComponents();
 
     form_ = std::make_unique<TMainForm>(application_, unit, unloadedList_, clipboard_, *busy_);
-    Handle(&TMainForm::FormCreate);
+    unloadedList_.EmptyText = [this] { return form_->EmptyListText(); };
+    unloadedList_.OnContextMenu = [this](POINT screen) { ShowContextMenu(screen); };
+    RunHandler(&TMainForm::FormCreate);
 }
 
 Win32MainForm::~Win32MainForm() {
@@ -207,6 +118,13 @@ HWND Win32MainForm::CreateChild(const wchar_t* className, const wchar_t* text, D
                            GetModuleHandleW(nullptr), nullptr);
 }
 
+HWND Win32MainForm::CreateLabel(const wchar_t* text, HWND parent, ControlId id) {
+    // Not visible, and without an access key of its own.
+    return CreateWindowExW(0, L"STATIC", text, WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 HWND Win32MainForm::Control(ControlId id) const {
     switch (id) {
         case LogListId:
@@ -222,7 +140,10 @@ HWND Win32MainForm::Control(ControlId id) const {
         case CopySNToClipboardId:
             return copyButton_;
         case Splitter2Id:
-            return splitter_;
+            return splitter_.Handle();
+        case LogLabelId:
+        case DeviceLinesLabelId:
+            return GetDlgItem(id == LogLabelId ? window_ : panel5_, id);
     }
     return nullptr;
 }
@@ -258,8 +179,8 @@ void Win32MainForm::ApplyDensity(UINT dpi) {
     for (HWND list : {logList_.Handle(), unloadedList_.Handle()}) {
         SendMessageW(list, LB_SETITEMHEIGHT, 0, rowHeight);
     }
-    SetWindowLongPtrW(mainPanel_, GWLP_USERDATA, PanelBorder(scale_));
-    SetWindowLongPtrW(panel5_, GWLP_USERDATA, 0);
+    SetPanelBorder(mainPanel_, PanelBorder(scale_));
+    SetPanelBorder(panel5_, 0);
 }
 
 void Win32MainForm::PlaceComponents() {
@@ -268,7 +189,7 @@ void Win32MainForm::PlaceComponents() {
     const TMainFormLayout layout =
         LayoutMainForm({client.right, client.bottom}, logListHeight_, scale_);
     Place(mainPanel_, layout.MainPanel);
-    Place(splitter_, layout.Splitter2);
+    Place(splitter_.Handle(), layout.Splitter2);
     Place(logList_.Handle(), layout.LogList);
     Place(panel5_, layout.Panel5);
     Place(unloadedList_.Handle(), layout.UnloadedList);
@@ -292,27 +213,62 @@ void Win32MainForm::ShowCentred(int showMode) {
 bool Win32MainForm::TranslateKeys(MSG& message) {
     if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_F5) {
-        Handle(&TMainForm::ReloadButtonClick);
+        RunHandler(&TMainForm::ReloadButtonClick);
         return true;
     }
-    // Ctrl+C arrives as the character 3, once the key has been translated.
+    // Ctrl+C, with Shift or without, arrives as the character 3 once the key
+    // has been translated.
     if (message.message == WM_CHAR && message.wParam == 3 &&
         message.hwnd == unloadedList_.Handle()) {
-        Handle(&TMainForm::CopySNToClipboardClick);
+        RunHandler(GetKeyState(VK_SHIFT) < 0 ? &TMainForm::CopySerialNumberClick
+                                             : &TMainForm::CopySNToClipboardClick);
+        return true;
+    }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+        !(SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
+                       reinterpret_cast<LPARAM>(&message)) &
+          DLGC_WANTTAB)) {
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
         return true;
     }
     return IsDialogMessageW(window_, &message) != FALSE;
 }
 
-void Win32MainForm::Handle(void (TMainForm::*handler)()) {
+void Win32MainForm::MoveFocus(bool backwards) {
+    const HWND order[] = {logList_.Handle(), unloadedList_.Handle(), reloadButton_, copyButton_};
+    const int count = static_cast<int>(std::size(order));
+    const HWND* focus = std::find(std::begin(order), std::end(order), GetFocus());
+    int at = focus == std::end(order) ? (backwards ? 0 : count - 1)
+                                      : static_cast<int>(focus - std::begin(order));
+    for (int step = 0; step < count; ++step) {
+        at = (at + (backwards ? count - 1 : 1)) % count;
+        if (IsWindowVisible(order[at]) && IsWindowEnabled(order[at])) {
+            SetFocus(order[at]);
+            return;
+        }
+    }
+}
+
+void Win32MainForm::RunHandler(void (TMainForm::*handler)()) {
     application_.Dispatch([&] { (form_.get()->*handler)(); });
 }
 
-void Win32MainForm::DragSplitter(int screenY) {
+void Win32MainForm::ShowContextMenu(POINT screen) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, CopyLineCommand, L"&Copy line\tCtrl+C");
+    AppendMenuW(menu, MF_STRING | (form_->CanCopySerialNumber() ? 0 : MF_GRAYED),
+                CopySerialNumberCommand, L"Copy &serial number\tCtrl+Shift+C");
+    const UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,
+                                        0, window_, nullptr);
+    DestroyMenu(menu);
+    if (command == CopyLineCommand) RunHandler(&TMainForm::CopySNToClipboardClick);
+    if (command == CopySerialNumberCommand) RunHandler(&TMainForm::CopySerialNumberClick);
+}
+
+void Win32MainForm::DragSplitter(int offset) {
     RECT client;
     GetClientRect(window_, &client);
-    logListHeight_ = SplitterLogListHeight(dragStartLogListHeight_ - (screenY - dragStartY_),
-                                           client.bottom, scale_);
+    logListHeight_ = SplitterLogListHeight(dragStartLogListHeight_ - offset, client.bottom, scale_);
     PlaceComponents();
     UpdateWindow(window_);
 }
@@ -328,7 +284,7 @@ LRESULT CALLBACK Win32MainForm::WindowProc(HWND window, UINT message, WPARAM wPa
     auto* form = reinterpret_cast<Win32MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     // Until the components exist, and once the owner takes the window down,
     // the window is the system's.
-    if (form == nullptr || form->splitter_ == nullptr) {
+    if (form == nullptr || form->splitter_.Handle() == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return form->OnMessage(message, wParam, lParam);
@@ -341,11 +297,11 @@ LRESULT Win32MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == ReloadButtonId) {
-                Handle(&TMainForm::ReloadButtonClick);
+                RunHandler(&TMainForm::ReloadButtonClick);
                 return 0;
             }
             if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == CopySNToClipboardId) {
-                Handle(&TMainForm::CopySNToClipboardClick);
+                RunHandler(&TMainForm::CopySNToClipboardClick);
                 return 0;
             }
             break;
@@ -383,37 +339,4 @@ LRESULT Win32MainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK Win32MainForm::SplitterProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    auto* form = reinterpret_cast<Win32MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    // In screen pixels, since the bar itself moves while it is dragged.
-    const auto screenY = [window, lParam] {
-        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(window, &point);
-        return static_cast<int>(point.y);
-    };
-    switch (message) {
-        case WM_LBUTTONDOWN:
-            SetCapture(window);
-            form->dragStartY_ = screenY();
-            form->dragStartLogListHeight_ = form->logListHeight_;
-            return 0;
-        case WM_MOUSEMOVE:
-            if (GetCapture() == window) form->DragSplitter(screenY());
-            return 0;
-        case WM_LBUTTONUP:
-            if (GetCapture() == window) ReleaseCapture();
-            return 0;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            DrawRaised(window, dc, 1);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-    }
 }

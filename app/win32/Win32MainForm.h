@@ -1,7 +1,6 @@
 // The main window on Win32: the components of the layout as child windows,
 // their placement for the window's size, scale factor and screen density, the
-// splitter, the keys and the focus, and the handlers' wiring to the window's
-// logic.
+// keys and the focus, and the handlers' wiring to the window's logic.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +11,7 @@
 #include "MainFormLayout.h"
 #include "MainUnit.h"
 #include "Win32Clipboard.h"
+#include "Win32Controls.h"
 #include "Win32ListBox.h"
 
 class Win32MainForm {
@@ -28,6 +28,14 @@ class Win32MainForm {
         ReloadButtonId,
         CopySNToClipboardId,
         Splitter2Id,
+        // The hidden labels that name the list boxes.
+        LogLabelId,
+        DeviceLinesLabelId,
+    };
+    // The entries of UnloadedList's context menu.
+    enum MenuCommand : UINT {
+        CopyLineCommand = 1,
+        CopySerialNumberCommand,
     };
 
     // Creates the window and its components, hidden, then runs FormCreate;
@@ -49,24 +57,30 @@ class Win32MainForm {
     double PixelScale() const { return scale_; }
     int LogListHeight() const { return logListHeight_; }
 
-    // The window's keys, before a message is dispatched: F5, Ctrl+C in
-    // UnloadedList, then the dialog manager's Tab, arrows and access keys.
+    // The window's keys, before a message is dispatched: F5, Ctrl+C and
+    // Ctrl+Shift+C in UnloadedList, Tab and Shift+Tab in the tab order, then
+    // the dialog manager's arrows and access keys.
     // True when the message has been dealt with.
     bool TranslateKeys(MSG& message);
 
   private:
     class Busy;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SplitterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle,
                      HWND parent, ControlId id);
+    HWND CreateLabel(const wchar_t* text, HWND parent, ControlId id);
+    // To the next control in the tab order that is visible and enabled.
+    void MoveFocus(bool backwards);
     // Font, scale factor and row heights for the screen density `dpi`.
     void ApplyDensity(UINT dpi);
     void PlaceComponents();
-    void Handle(void (TMainForm::*handler)());
-    void DragSplitter(int screenY);
+    // Runs one of the logic's handlers, its errors going to the error box.
+    void RunHandler(void (TMainForm::*handler)());
+    void DragSplitter(int offset);
+    // UnloadedList's context menu at `screen`, and the command chosen in it.
+    void ShowContextMenu(POINT screen);
 
     TApplication& application_;
     HWND window_ = nullptr;
@@ -74,9 +88,9 @@ class Win32MainForm {
     HWND panel5_ = nullptr;
     HWND reloadButton_ = nullptr;
     HWND copyButton_ = nullptr;
-    HWND splitter_ = nullptr;
     Win32ListBox unloadedList_;
     Win32ListBox logList_;
+    Win32SplitterBar splitter_;
     Win32Clipboard clipboard_;
     std::unique_ptr<Busy> busy_;
     std::unique_ptr<TMainForm> form_;
@@ -85,6 +99,5 @@ class Win32MainForm {
     double s_ = 1;
     double scale_ = 1;
     int logListHeight_ = 0;
-    int dragStartY_ = 0;
     int dragStartLogListHeight_ = 0;
 };

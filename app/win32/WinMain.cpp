@@ -6,7 +6,6 @@
 
 #include "Application.h"
 #include "ApplicationTitle.h"
-#include "CatalogueLoader.h"
 #include "MainUnit.h"
 #include "Win32ErrorBox.h"
 #include "Win32MainForm.h"
@@ -17,9 +16,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showMode) {
     // The running executable's folder, never the current directory.
     const std::filesystem::path program = ModuleFileName(nullptr);
     const std::filesystem::path programFolder = program.parent_path();
-    TMainUnit unit(OSTRELLibrary(programFolder), [programFolder](TProductCatalogue& catalogue) {
-        LoadProductCatalogue(programFolder, catalogue);
-    });
+    TMainUnit unit(OSTRELLibrary(programFolder), programFolder);
 
     Win32ErrorBox errorBox;
     TApplication application(ApplicationTitle(Utf8FromWide(program.wstring())), errorBox);

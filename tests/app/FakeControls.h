@@ -12,20 +12,21 @@
 #include "ErrorBox.h"
 #include "ListBox.h"
 
+// A control that records what it was told to show.
 class FakeListBox : public TListBox {
   public:
     std::vector<std::string> Rows;
     int Selected = -1;
 
-    void AppendRow(const std::string& line) override { Rows.push_back(line); }
-    void RemoveAllRows() override {
+    int ItemIndex() const override { return Selected; }
+
+  protected:
+    void ShowRow(const std::string& text) override { Rows.push_back(text); }
+    void ClearRows() override {
         Rows.clear();
         Selected = -1;
     }
-    void SelectRow(int row) override { Selected = row; }
-    int Count() const override { return static_cast<int>(Rows.size()); }
-    std::string RowText(int row) const override { return Rows.at(row); }
-    int ItemIndex() const override { return Selected; }
+    void ShowSelection(int row) override { Selected = row; }
 };
 
 class FakeClipboard : public Clipboard {

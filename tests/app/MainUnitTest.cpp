@@ -6,21 +6,21 @@
 
 #include <algorithm>
 
+#include "CatalogueLoader.h"
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
+#include "TempFolder.h"
 
 namespace {
 
 class MainUnitTest : public ::testing::Test {
   protected:
     fake_ostrel::State& fake = fake_ostrel::Reset();
-    std::vector<std::string> events;
-    TMainUnit unit{OSTRELLibrary(fake_ostrel::Library()), [this](TProductCatalogue& catalogue) {
-                       events.push_back("catalogue after " +
-                                        std::to_string(fake_ostrel::Current().Calls.size()) +
-                                        " calls");
-                       catalogue.push_back({0x8002, "Relay Card"});
-                   }};
+    TempFolder programFolder;
+    std::filesystem::path catalogueFile =
+        programFolder.Write(CatalogueFileName, "[8002]\nNom=Relay Card\n");
+    TMainUnit unit{OSTRELLibrary(fake_ostrel::Library()), programFolder.Path()};
     RecordingErrorBox errorBox;
     TApplication application{"Tarnwick", errorBox};
     FakeListBox list;
@@ -46,7 +46,8 @@ TEST_F(MainUnitTest, FormCreateLoadsTheCatalogueThenScansThenArmsTheHook) {
     EXPECT_FALSE(application.OnIdle().Armed());
     form.FormCreate();
 
-    EXPECT_EQ(events, std::vector<std::string>{"catalogue after 0 calls"});
+    // A named line: the catalogue was there when the scan made it.
+    EXPECT_EQ(unit.ProductCatalogue.size(), 1u);
     EXPECT_EQ(list.Rows, (std::vector<std::string>{"Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)",
                                                    "Unknown PID [1234] (Device #4)"}));
     EXPECT_EQ(list.Selected, 0);
@@ -58,13 +59,13 @@ TEST_F(MainUnitTest, FormCreateLoadsTheCatalogueThenScansThenArmsTheHook) {
 }
 
 TEST_F(MainUnitTest, AnErrorInFormCreateSkipsTheLaterStepsAndReachesTheErrorBox) {
-    Attach(0, 0x8002);
-    unit.LoadProductCatalogue = [](TProductCatalogue&) {
-        throw std::runtime_error("Cannot read (catalogue)");
-    };
-    EXPECT_FALSE(application.Dispatch([&] { form.FormCreate(); }));
-    EXPECT_EQ(errorBox.Shown, (std::vector<ShownError>{{"Tarnwick", "Cannot read (catalogue)"}}));
-    EXPECT_TRUE(fake.Calls.empty());
+    TMainUnit unbound(OSTRELLibrary(IncompleteFolder), programFolder.Path());
+    TMainForm unboundForm(application, unbound, list, clipboard, busy);
+    EXPECT_FALSE(application.Dispatch([&] { unboundForm.FormCreate(); }));
+    ASSERT_EQ(errorBox.Shown.size(), 1u);
+    EXPECT_TRUE(errorBox.Shown[0].Message.starts_with("The device library "))
+        << errorBox.Shown[0].Message;
+    EXPECT_EQ(unbound.ProductCatalogue.size(), 1u);
     EXPECT_FALSE(application.OnIdle().Armed());
 }
 
@@ -151,8 +152,80 @@ TEST_F(MainUnitTest, CopyErrorsReachTheErrorBoxAndLeaveTheClipboard) {
     }
 }
 
+// The serial number alone: only a named line whose read succeeded has one; the
+// others change nothing, and no copy calls the library.
+TEST_F(MainUnitTest, CopySerialNumberTakesTheTextTheScanKeptOrDoesNothing) {
+    struct Case {
+        const char* what;
+        std::uint32_t pid;
+        bool readFails;
+        bool clipboardRefuses;
+        bool canCopy;
+        std::string clipboardAfter;
+        std::vector<ShownError> shown;
+    };
+    const Case cases[] = {
+        {"named", 0x8002, false, false, true, "0000 001F 2A3B 4C5D", {}},
+        {"named, clipboard refuses",
+         0x8002,
+         false,
+         true,
+         true,
+         "held before",
+         {{"Tarnwick", "Cannot open clipboard."}}},
+        {"<error>", 0x8002, true, false, false, "held before", {}},
+        {"blank", 0x8613, false, false, false, "held before", {}},
+        {"unlisted", 0x1234, false, false, false, "held before", {}},
+        {"empty list", 0, false, false, false, "held before", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_ostrel::Reset();
+        list.RemoveAllRows();
+        unit.DeviceTable.clear();
+        errorBox.Shown.clear();
+        clipboard.Text = "held before";
+        clipboard.Refuses = c.clipboardRefuses;
+        if (c.pid != 0) Attach(6, c.pid);
+        if (c.readFails) fake.Slots[6].SerialNumber.reset();
+        form.FormCreate();
+        const std::vector<std::string> callsBefore = fake.Calls;
+
+        EXPECT_EQ(form.CanCopySerialNumber(), c.canCopy);
+        for (int copy = 0; copy < 3; ++copy) {
+            application.Dispatch([&] { form.CopySerialNumberClick(); });
+        }
+        EXPECT_EQ(clipboard.Text, c.clipboardAfter);
+        std::vector<ShownError> shown;
+        for (int copy = 0; copy < 3; ++copy)
+            shown.insert(shown.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(errorBox.Shown, shown);
+        EXPECT_EQ(fake.Calls, callsBefore);
+    }
+}
+
+TEST_F(MainUnitTest, EmptyListTextSaysWhyTheListIsEmptyAndGoesWithTheFirstRow) {
+    EXPECT_EQ(form.EmptyListText(), "No device found. Connect a device, then press Redetect.");
+    form.FormCreate();
+    EXPECT_EQ(form.EmptyListText(), "No device found. Connect a device, then press Redetect.");
+    Attach(2, 0x8613);
+    form.ReloadButtonClick();
+    EXPECT_EQ(form.EmptyListText(), "");
+
+    TMainUnit unbound(OSTRELLibrary(IncompleteFolder), programFolder.Path());
+    FakeListBox unboundList;
+    TMainForm unboundForm(application, unbound, unboundList, clipboard, busy);
+    application.Dispatch([&] { unboundForm.FormCreate(); });
+    EXPECT_EQ(unboundForm.EmptyListText(), "The device library could not be loaded.");
+    application.Dispatch([&] { unboundForm.ReloadButtonClick(); });
+    EXPECT_EQ(unboundForm.EmptyListText(), "The device library could not be loaded.");
+    EXPECT_EQ(unboundList.ItemIndex(), -1);
+}
+
 TEST_F(MainUnitTest, ItemsRaisesForRowsThatDoNotExist) {
-    list.AppendRow("only row");
+    TDeviceLine line;
+    line.Text = "only row";
+    list.AppendDeviceLine({}, line);
     EXPECT_EQ(list.Items(0), "only row");
     for (int row : {-1, 1, 7}) {
         try {

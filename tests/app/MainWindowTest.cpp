@@ -14,27 +14,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
-#include "FakeControls.h"
 #include "FakeOSTREL.h"
+#include "Fixtures.h"
 #include "MainFormLayout.h"
+#include "MainWindowFixture.h"
 #include "QtErrorBox.h"
 #include "QtIdleHost.h"
-#include "QtListBox.h"
-#include "QtMainForm.h"
 #include "RunUntilIdle.h"
-#include "TempFolder.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-const TProductCatalogue SampleCatalogue = {{0x8002, "Relay Card"}};
-
-std::string Named(int index) {
-    return "Relay Card (Device #" + std::to_string(index) + "/SN: 0000 001F 2A3B 4C5D)";
-}
 
 // Records the list's rows and the log's length when the window is first shown.
 class ShowWatcher : public QObject {
@@ -48,79 +37,6 @@ class ShowWatcher : public QObject {
             OnShow = nullptr;
         }
         return false;
-    }
-};
-
-class MainWindowTest : public ::testing::Test {
-  protected:
-    TempFolder folder;
-    std::filesystem::path devicesFile = folder.Path() / "devices";
-    std::filesystem::path logFile = folder.Path() / "calls.log";
-    std::filesystem::path libraryFolder = TARNWICK_TEST_BIN_DIR;
-    TProductCatalogue catalogue = SampleCatalogue;
-    RecordingErrorBox errorBox;
-    TApplication application{"Tarnwick", errorBox};
-    QtIdleHost idleHost{application};
-    std::unique_ptr<TMainUnit> unit;
-    std::unique_ptr<QtMainForm> window;
-
-    void SetUp() override {
-        setenv("OSTREL_SIM_DEVICES", devicesFile.c_str(), 1);
-        setenv("OSTREL_SIM_LOG", logFile.c_str(), 1);
-        unsetenv("OSTREL_SIM_DELAY_MS");
-    }
-
-    void TearDown() override {
-        window.reset();
-        unit.reset();
-    }
-
-    void Start(const std::string& devices) {
-        folder.Write("devices", devices);
-        unit = std::make_unique<TMainUnit>(OSTRELLibrary(libraryFolder),
-                                           [this](TProductCatalogue& c) { c = catalogue; });
-        window = std::make_unique<QtMainForm>(application, *unit);
-        window->ShowCentred();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void Activate() {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    template <typename Widget = QWidget>
-    Widget* Find(const char* name) const {
-        Widget* widget = window->findChild<Widget*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QtListBox* List() const { return Find<QtListBox>("UnloadedList"); }
-    QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
-
-    Lines Rows() const {
-        Lines rows;
-        for (int row = 0; row < List()->Count(); ++row) rows.push_back(List()->RowText(row));
-        return rows;
-    }
-
-    Lines Log() const {
-        Lines lines;
-        std::istringstream text(TempFolder::Read(logFile));
-        for (std::string line; std::getline(text, line);) lines.push_back(line);
-        return lines;
-    }
-    long VendorReads() const {
-        const Lines log = Log();
-        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
-            return line.starts_with("GenericVendorRead");
-        });
-    }
-
-    void ClickRow(int row) {
-        QListWidget* list = List();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
     }
 };
 
@@ -335,7 +251,7 @@ TEST_F(MainWindowTest, StartWithoutDevicesReadsOnlyAfterARedetectionFindsOne) {
 }
 
 TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError) {
-    libraryFolder = TARNWICK_TEST_INCOMPLETE_DIR;
+    libraryFolder = IncompleteFolder;
     Start("0 8002 1\n");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(List()->count(), 0);
@@ -349,8 +265,9 @@ TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError)
 }
 
 TEST_F(MainWindowTest, NamesInWindows1252AndInUtf8ReachListAndClipboardIntact) {
-    catalogue = {{0x0001, "Messger\xE4t \x80\x84\x96\x9F"},
-                 {0x0002, "Relais \xE2\x80\x93 \xC5\x93uvre"}};
+    catalogue =
+        "[0001]\nNom=Messger\xE4t \x80\x84\x96\x9F\n"
+        "[0002]\nNom=Relais \xE2\x80\x93 \xC5\x93uvre\n";
     Start("0 0001 1\n1 0002 2\n");
     Activate();
     EXPECT_EQ(List()->item(0)->text(), "Messgerät €„–Ÿ (Device #0/SN: 0000 0000 0000 0001)");
@@ -458,7 +375,8 @@ TEST(BusyCursorTest, ScansShowTheBusyPointerAndRestoreIt) {
     fake_ostrel::Reset();
     TOSTRELFunctions library = fake_ostrel::Library();
     library.GetDevices = GetDevicesNotingTheCursor;
-    TMainUnit unit(OSTRELLibrary(library), nullptr);
+    const TempFolder programFolder;
+    TMainUnit unit(OSTRELLibrary(library), programFolder.Path());
     RecordingErrorBox errorBox;
     TApplication application("Tarnwick", errorBox);
     QtMainForm window(application, unit);

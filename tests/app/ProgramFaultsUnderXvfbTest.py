@@ -84,6 +84,24 @@ def close(d, window):
     d.flush()
 
 
+def end_program(d, window, process, log, failures, name):
+    """Closes the window (when there is one) and waits, within the bound, for
+    the program to end with code 0; returns the run's call log."""
+    try:
+        if window is not None:
+            close(d, window)
+            code = process.wait(timeout=BOUND_SECONDS)
+            if code != 0:
+                failures.append(f"{name}: exit code {code}")
+    except subprocess.TimeoutExpired:
+        failures.append(f"{name}: the program did not end when its window was closed")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return open(log).read().splitlines() if os.path.exists(log) else []
+
+
 def run_case(d, root, program, libraries, case):
     name, library, catalogue, devices, error_box, expected_calls = case
     failures = []
@@ -107,6 +125,7 @@ def run_case(d, root, program, libraries, case):
         env.pop("OSTREL_SIM_DELAY_MS", None)
         process = subprocess.Popen([os.path.join(program_folder, os.path.basename(program))],
                                    env=env, cwd=folder)
+        window = None
         try:
             deadline = time.monotonic() + BOUND_SECONDS
             # The creation handler runs before the window is first shown, so an
@@ -118,16 +137,11 @@ def run_case(d, root, program, libraries, case):
                 close(d, window)
                 window, caption = wait_for_caption(d, root, (CAPTION,), deadline)
             if window is None:
-                return failures + [f"{name}: no window captioned {CAPTION!r}"]
-            close(d, window)
-            code = process.wait(timeout=BOUND_SECONDS)
-            if code != 0:
-                failures.append(f"{name}: exit code {code}")
+                failures.append(f"{name}: no window captioned {CAPTION!r}")
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        calls = open(log).read().splitlines() if os.path.exists(log) else []
+            calls = end_program(d, window, process, log, failures, name)
+        if window is None:
+            return failures
         if calls != expected_calls:
             failures.append(f"{name}: calls {calls}, expected {expected_calls}")
     return failures

@@ -11,7 +11,9 @@
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
     fake_ostrel::Reset();
-    TMainUnit unit(OSTRELLibrary(fake_ostrel::Library()), nullptr);
+    // Its own folder holds no catalogue.
+    TMainUnit unit(OSTRELLibrary(fake_ostrel::Library()),
+                   QCoreApplication::applicationDirPath().toStdString());
     RecordingErrorBox errorBox;
     TApplication application("probe", errorBox);
     const QtMainForm window(application, unit);

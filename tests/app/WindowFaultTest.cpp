@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "FakeControls.h"
+#include "Fixtures.h"
 #include "QtIdleHost.h"
 #include "QtMainForm.h"
 #include "RunUntilIdle.h"
@@ -26,8 +27,7 @@ TEST(WindowFault, ClosedWithTheReadPendingNoIdleStepReachesIt) {
     RecordingErrorBox errorBox;
     TApplication application("Tarnwick", errorBox);
     QtIdleHost idleHost(application);
-    TMainUnit unit(OSTRELLibrary(std::filesystem::path(TARNWICK_TEST_BIN_DIR)),
-                   [](TProductCatalogue&) {});
+    TMainUnit unit(OSTRELLibrary(BinFolder), folder.Path());
     {
         QtMainForm window(application, unit);
         window.ShowCentred();

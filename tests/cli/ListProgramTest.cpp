@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "DemoSet.h"
 #include "DisplayText.h"
 #include "ErrorBox.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "ProgramRun.h"
 #include "TempFolder.h"
@@ -20,14 +19,6 @@ using Lines = std::vector<std::string>;
 using Json = nlohmann::json;
 
 const std::filesystem::path Program = TARNWICK_TEST_LIST_PROGRAM;
-const std::filesystem::path IncompleteFolder = TARNWICK_TEST_INCOMPLETE_DIR;
-
-Lines SplitLines(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The calls of a redetection before its scan.
 Lines RedetectionCalls() {
@@ -70,7 +61,7 @@ class ListProgram : public ::testing::Test {
         return copy / Program.filename();
     }
 
-    Lines Calls() const { return SplitLines(TempFolder::Read(log_)); }
+    Lines Calls() const { return ReadLines(log_); }
 
     TempFolder folder_;
 

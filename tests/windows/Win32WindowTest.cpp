@@ -7,11 +7,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 
+#include "CatalogueLoader.h"
 #include "FakeControls.h"
 #include "FakeOSTREL.h"
 #include "MainFormLayout.h"
+#include "TempFolder.h"
+#include "UserInput.h"
 #include "Win32ErrorBox.h"
 #include "Win32MainForm.h"
 #include "Win32MessageLoop.h"
@@ -47,10 +54,108 @@ void PutOnClipboard(HWND owner, const std::string& text) {
     CloseClipboard();
 }
 
+// What the popup menus opened while it watches showed, entry by entry; at
+// each one's first idle moment it presses `Key` in it, then Escape.
+struct MenuWatch {
+    struct Entry {
+        std::wstring Text;
+        bool Enabled;
+        bool operator==(const Entry&) const = default;
+    };
+    static inline std::vector<std::vector<Entry>> Opened;
+    static inline wchar_t Key = 0;
+    static inline int Idles = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId());
+
+    explicit MenuWatch(wchar_t key) {
+        Opened.clear();
+        Key = key;
+    }
+    ~MenuWatch() { UnhookWindowsHookEx(hook); }
+
+    static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_INITMENUPOPUP) {
+            HMENU menu = reinterpret_cast<HMENU>(call->wParam);
+            std::vector<Entry> entries;
+            for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+                wchar_t text[64] = {};
+                GetMenuStringW(menu, item, text, 64, MF_BYPOSITION);
+                entries.push_back({text, !(GetMenuState(menu, item, MF_BYPOSITION) & MF_GRAYED)});
+            }
+            Opened.push_back(entries);
+            Idles = 0;
+        }
+        if (code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+            HWND menuWindow = reinterpret_cast<HWND>(call->lParam);
+            // A disabled entry's key leaves the menu open: Escape closes it.
+            if (Idles++ == 0) {
+                PostMessageW(menuWindow, WM_CHAR, Key, 0);
+            } else {
+                PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+using Menus = std::vector<std::vector<MenuWatch::Entry>>;
+
+std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber) {
+    return {{L"&Copy line\tCtrl+C", true}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
+}
+
+struct Image {
+    int Width;
+    int Height;
+    std::vector<COLORREF> Pixels;
+    bool operator==(const Image&) const = default;
+
+    // The smallest rectangle that holds every pixel not of `background`.
+    RECT Ink(COLORREF background) const {
+        RECT box{Width, Height, 0, 0};
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                if (Pixels[y * Width + x] == background) continue;
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                       std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        }
+        return box;
+    }
+};
+
+// `text` as DrawText lays it out in `list`'s font, in black on white, the
+// image as large as the layout's box.
+Image Drawn(HWND list, const std::wstring& text) {
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ previousFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    RECT area{};
+    DrawTextW(dc, text.c_str(), -1, &area, DT_NOPREFIX | DT_CALCRECT);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawTextW(dc, text.c_str(), -1, &area, DT_NOPREFIX);
+    Image image{area.right, area.bottom, {}};
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) image.Pixels.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, previousFont);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(list, screen);
+    return image;
+}
+
 class Win32WindowTest : public ::testing::Test {
   protected:
     fake_ostrel::State& devices = fake_ostrel::Reset();
-    TProductCatalogue catalogue = {{0x8002, "Relay Card"}};
+    // The name that the catalogue file in the program's folder gives product 8002.
+    std::string catalogueName = "Relay Card";
+    TempFolder programFolder;
     RecordingErrorBox recordingBox;
     std::unique_ptr<ErrorBox> errorBox;
     std::unique_ptr<TApplication> application;
@@ -66,10 +171,13 @@ class Win32WindowTest : public ::testing::Test {
         devices.Mask |= 1u << slot;
         devices.Slots[slot] = {pid, 0x1F2A3B4C5D};
     }
-    void Create(ErrorBox* box = nullptr) {
+    // With the fake library, or with none to be found.
+    void Create(ErrorBox* box = nullptr, bool library = true) {
         application = std::make_unique<TApplication>("Tarnwick", box ? *box : recordingBox);
-        unit = std::make_unique<TMainUnit>(OSTRELLibrary(fake_ostrel::Library()),
-                                           [this](TProductCatalogue& c) { c = catalogue; });
+        programFolder.Write(CatalogueFileName, "[8002]\nNom=" + catalogueName + "\n");
+        unit = std::make_unique<TMainUnit>(
+            library ? OSTRELLibrary(fake_ostrel::Library()) : OSTRELLibrary(programFolder.Path()),
+            programFolder.Path());
         window = std::make_unique<Win32MainForm>(*application, *unit);
     }
     void Start() {
@@ -89,7 +197,7 @@ class Win32WindowTest : public ::testing::Test {
     }
 
     HWND Control(Id id) const { return window->Control(id); }
-    void Click(Id button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
+    void PushButton(Id button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
     Lines Shown(Id list) const {
         Lines rows;
         const int count = static_cast<int>(SendMessageW(Control(list), LB_GETCOUNT, 0, 0));
@@ -115,6 +223,72 @@ class Win32WindowTest : public ::testing::Test {
         GetClientRect(window->Handle(), &rect);
         return {rect.right, rect.bottom};
     }
+    // The window `extra` pixels wider than at start, repainted.
+    void Widen(int extra) {
+        RECT outer;
+        GetWindowRect(window->Handle(), &outer);
+        SetWindowPos(window->Handle(), nullptr, 0, 0, outer.right - outer.left + extra,
+                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(window->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    // The pixels on screen where `control` stands.
+    static Image Pixels(HWND control) {
+        RECT rect;
+        GetClientRect(control, &rect);
+        HDC dc = GetDC(control);
+        Image image{rect.right, rect.bottom, {}};
+        for (int y = 0; y < rect.bottom; ++y) {
+            for (int x = 0; x < rect.right; ++x) image.Pixels.push_back(GetPixel(dc, x, y));
+        }
+        ReleaseDC(control, dc);
+        return image;
+    }
+    // Keys and mouse buttons as the user's hardware gives them; returns once
+    // the window has taken the last of them.
+    void Send(std::vector<INPUT> inputs) {
+        const INPUT& last = inputs.back();
+        awaited = last.type == INPUT_KEYBOARD             ? last.ki.wVk
+                  : last.mi.dwFlags & MOUSEEVENTF_RIGHTUP ? WM_RBUTTONUP
+                  : last.mi.dwFlags & MOUSEEVENTF_LEFTUP  ? WM_LBUTTONUP
+                                                          : WM_MOUSEMOVE;
+        arrived = false;
+        HHOOK keys = SetWindowsHookExW(WH_KEYBOARD, SeeKey, nullptr, GetCurrentThreadId());
+        HHOOK mouse = SetWindowsHookExW(WH_MOUSE, SeeMouse, nullptr, GetCurrentThreadId());
+        SendInOrder(inputs);
+        for (int turn = 0; turn < 100 && !arrived; ++turn) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            Turn();
+        }
+        UnhookWindowsHookEx(keys);
+        UnhookWindowsHookEx(mouse);
+        ASSERT_TRUE(arrived) << "the input did not arrive";
+    }
+    static inline bool arrived = false;
+    static inline WPARAM awaited = 0;
+    static LRESULT CALLBACK SeeKey(int code, WPARAM key, LPARAM flags) {
+        // Bit 31: the key is being let go.
+        if (code == HC_ACTION && key == awaited && (flags & 0x80000000)) arrived = true;
+        return CallNextHookEx(nullptr, code, key, flags);
+    }
+    static LRESULT CALLBACK SeeMouse(int code, WPARAM message, LPARAM data) {
+        if (code == HC_ACTION && message == awaited) arrived = true;
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+    // A point on the screen in row `row` of UnloadedList, `across` of the way
+    // from its left edge to its right; rows past the last one are where
+    // they would be.
+    POINT OnRow(int row, double across = 0.1) const {
+        HWND list = Control(Id::UnloadedListId);
+        RECT rect;
+        SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        const LONG height = rect.bottom - rect.top;
+        POINT point{rect.left + static_cast<LONG>((rect.right - rect.left) * across),
+                    rect.top + row * height + height / 2};
+        ClientToScreen(list, &point);
+        return point;
+    }
+
     Lines Calls(const std::string& start) const {
         Lines calls;
         std::copy_if(devices.Calls.begin(), devices.Calls.end(), std::back_inserter(calls),
@@ -180,7 +354,7 @@ TEST_F(Win32WindowTest, IdleReadGoesOnceToTheSelectedRowsDevice) {
     SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
     window->ShowCentred(SW_SHOWNORMAL);
     Turn();
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     Turn();
     SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
     Turn();
@@ -193,10 +367,27 @@ TEST_F(Win32WindowTest, StartWithoutDevicesReadsAfterTheRedetectionThatFindsOne)
     Turn();
     EXPECT_TRUE(Calls("GenericVendorRead").empty());
     Plug(4, 0x8002);
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Relay Card (Device #4/SN: 0000 001F 2A3B 4C5D)"});
     Turn();
     EXPECT_EQ(Calls("GenericVendorRead"), Lines{"GenericVendorRead 4 A2 7 0 1"});
+}
+
+// The list box shows what the rows kept in the core hold: a redetection
+// clears both, and row 0 of the new rows is selected and copied.
+TEST_F(Win32WindowTest, RedetectionReplacesTheShownRowsAndSelectsRowZero) {
+    Plug(1, 0x8613);
+    Plug(2, 0x8002);
+    Start();
+    SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+    devices.Mask = 0;
+    Plug(5, 0x1234);
+    Click(Id::ReloadButtonId);
+    EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Unknown PID [1234] (Device #5)"});
+    EXPECT_EQ(Selected(), 0);
+    Click(Id::CopySNToClipboardId);
+    EXPECT_EQ(ClipboardText(CF_TEXT), "Unknown PID [1234] (Device #5)");
+    EXPECT_TRUE(recordingBox.Shown.empty());
 }
 
 struct TextCase {
@@ -212,13 +403,13 @@ class Win32TextTest : public Win32WindowTest, public ::testing::WithParamInterfa
 TEST_P(Win32TextTest, RowIsShownByTheTextRuleAndCopiedInTheAnsiCodePage) {
     if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page here is " << GetACP();
     const TextCase& c = GetParam();
-    catalogue = {{0x8002, c.CatalogueName}};
+    catalogueName = c.CatalogueName;
     Plug(0, 0x8002);
     Start();
     const std::string tail = " (Device #0/SN: 0000 001F 2A3B 4C5D)";
     EXPECT_EQ(Shown(Id::UnloadedListId), Lines{c.Shown + tail});
 
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(ClipboardText(CF_TEXT), c.Text + tail);
     // Where the program places no CF_UNICODETEXT, Windows makes it from
     // CF_TEXT; either way it must hold the whole line.
@@ -240,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Win32WindowTest, CopyOnAnEmptyListShowsTheIndexErrorAndLeavesTheClipboard) {
     Start();
     PutOnClipboard(window->Handle(), "held before");
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(recordingBox.Shown,
               (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
@@ -266,15 +457,183 @@ TEST_F(Win32WindowTest, ClipboardThatAnotherProgramHoldsOpenIsNotTouched) {
     ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, INFINITE), WAIT_OBJECT_0)
         << "the holder ended without opening the clipboard";
 
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
+    // The serial number alone takes the same way.
+    SetForegroundWindow(window->Handle());
+    SetFocus(Control(Id::UnloadedListId));
+    Send(Chord({VK_CONTROL, VK_SHIFT, 'C'}));
     SetEvent(release);
     WaitForSingleObject(holder.hProcess, INFINITE);
     for (HANDLE handle : {holder.hProcess, holder.hThread, held, release}) CloseHandle(handle);
 
     EXPECT_EQ(recordingBox.Shown,
-              (std::vector<ShownError>{{"Tarnwick", "Cannot open clipboard."}}));
+              (std::vector<ShownError>{{"Tarnwick", "Cannot open clipboard."},
+                                       {"Tarnwick", "Cannot open clipboard."}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
 }
+
+struct RowMenuCase {
+    const char* Name;
+    fake_ostrel::Slot Device;
+    std::string Line;
+    std::optional<std::string> SerialNumber;
+};
+void PrintTo(const RowMenuCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32RowMenuTest : public Win32WindowTest,
+                         public ::testing::WithParamInterface<RowMenuCase> {};
+
+// Row 1 of two: a right click selects it; the menu offers its serial number
+// only where the line has one, and so does Ctrl+Shift+C.
+TEST_P(Win32RowMenuTest, RightClickSelectsTheRowAndCopiesItsSerialNumberWhereItHasOne) {
+    const RowMenuCase& c = GetParam();
+    Plug(0, 0x8002);
+    devices.Mask |= 1u << 1;
+    devices.Slots[1] = c.Device;
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    ASSERT_EQ(Shown(Id::UnloadedListId)[1], c.Line);
+    const std::size_t calls = devices.Calls.size();
+    PutOnClipboard(window->Handle(), "held before");
+    {
+        MenuWatch menu('s');
+        Send(Click(OnRow(1), true));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(c.SerialNumber.has_value())}));
+    }
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(ClipboardText(CF_TEXT), c.SerialNumber.value_or("held before"));
+
+    PutOnClipboard(window->Handle(), "held before");
+    Send(Chord({VK_CONTROL, VK_SHIFT, 'C'}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), c.SerialNumber.value_or("held before"));
+    EXPECT_TRUE(recordingBox.Shown.empty());
+    EXPECT_EQ(devices.Calls.size(), calls) << "a copy called the library";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Win32RowMenuTest,
+    ::testing::Values(RowMenuCase{"Named",
+                                  {0x8002, 0xFEDCBA9876543210},
+                                  "Relay Card (Device #1/SN: FEDC BA98 7654 3210)",
+                                  "FEDC BA98 7654 3210"},
+                      RowMenuCase{"SerialReadFails",
+                                  {0x8002, std::nullopt},
+                                  "Relay Card (Device #1/SN: <error>)",
+                                  std::nullopt},
+                      RowMenuCase{"Blank", {0x8613, 1}, "Blank Device (Device #1)", std::nullopt},
+                      RowMenuCase{
+                          "Unlisted", {0x1234, 1}, "Unknown PID [1234] (Device #1)", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Each way to the menu opens it once on the selected row, whose "&Copy line"
+// does what the button does.
+TEST_F(Win32WindowTest, MenuKeyAndShiftF10OpenTheMenuOnTheSelectedRow) {
+    Plug(0, 0x8002);
+    Plug(1, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    const std::pair<const char*, std::vector<INPUT>> ways[] = {
+        {"right button", Click(OnRow(0), true)},
+        {"Menu key", Chord({VK_APPS})},
+        {"Shift+F10", Chord({VK_SHIFT, VK_F10})},
+    };
+    for (const auto& [name, inputs] : ways) {
+        SCOPED_TRACE(name);
+        SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 0, 0);
+        SetFocus(Control(Id::UnloadedListId));
+        PutOnClipboard(window->Handle(), "held before");
+        {
+            MenuWatch menu('c');
+            Send(inputs);
+            EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(true)}));
+        }
+        EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+    }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    PutOnClipboard(window->Handle(), "held before");
+    {
+        MenuWatch menu('c');
+        Send(Click(OnRow(0), true));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false)}));
+    }
+    EXPECT_EQ(recordingBox.Shown,
+              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+}
+
+struct EmptyListCase {
+    const char* Name;
+    bool Library;
+    std::wstring Text;
+};
+void PrintTo(const EmptyListCase& c, std::ostream* out) { *out << c.Name; }
+
+class Win32EmptyListTest : public Win32WindowTest,
+                           public ::testing::WithParamInterface<EmptyListCase> {};
+
+// The text is drawn, centred and in the disabled-text colour, not added as a
+// row; the first row takes its place.
+TEST_P(Win32EmptyListTest, EmptyListDrawsWhyItIsEmptyUntilARowComes) {
+    const EmptyListCase& c = GetParam();
+    Create(nullptr, c.Library);
+    window->ShowCentred(SW_SHOWNORMAL);
+    Turn();
+    HWND list = Control(Id::UnloadedListId);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Selected(), -1);
+
+    const Image shown = Pixels(list);
+    const RECT ink = shown.Ink(GetSysColor(COLOR_WINDOW));
+    const Image text = Drawn(list, c.Text);
+    const RECT textInk = text.Ink(RGB(255, 255, 255));
+    ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+    EXPECT_EQ(ink.right - ink.left, textInk.right - textInk.left);
+    EXPECT_EQ(ink.bottom - ink.top, textInk.bottom - textInk.top);
+    // The layout's box as far from the left as from the right, and from the
+    // top as from the bottom.
+    const int left = ink.left - textInk.left;
+    const int top = ink.top - textInk.top;
+    EXPECT_LE(std::abs(left - (shown.Width - left - text.Width)), 1);
+    EXPECT_LE(std::abs(top - (shown.Height - top - text.Height)), 1);
+    const COLORREF disabled = GetSysColor(COLOR_GRAYTEXT);
+    const auto& pixels = shown.Pixels;
+    EXPECT_NE(std::find(pixels.begin(), pixels.end(), disabled), pixels.end());
+    for (COLORREF pixel : pixels) {
+        // No darker than the disabled-text colour, as black text would be.
+        if (GetRValue(pixel) < GetRValue(disabled)) {
+            ADD_FAILURE() << std::hex << pixel;
+            break;
+        }
+    }
+
+    PutOnClipboard(window->Handle(), "held before");
+    PushButton(Id::CopySNToClipboardId);
+    EXPECT_EQ(recordingBox.Shown.back().Message, "List index out of bounds (-1)");
+    EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
+    if (!c.Library) return;
+    Plug(0, 0x8002);
+    PushButton(Id::ReloadButtonId);
+    Turn();
+    RECT row;
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_LE(Pixels(list).Ink(GetSysColor(COLOR_WINDOW)).bottom, row.bottom)
+        << "something drawn below the only row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32EmptyListTest,
+    ::testing::Values(
+        EmptyListCase{"NoDevice", true, L"No device found. Connect a device, then press Redetect."},
+        EmptyListCase{"NoLibrary", false, L"The device library could not be loaded."}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommands) {
     Plug(0, 0x8002);
@@ -289,6 +648,10 @@ TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommand
     EXPECT_EQ(focus, (std::vector<HWND>{Control(Id::LogListId), Control(Id::UnloadedListId),
                                         Control(Id::ReloadButtonId),
                                         Control(Id::CopySNToClipboardId), Control(Id::LogListId)}));
+    Send(Chord({VK_SHIFT, VK_TAB}));
+    EXPECT_EQ(GetFocus(), Control(Id::CopySNToClipboardId));
+    Send(Chord({VK_SHIFT, VK_TAB}));
+    EXPECT_EQ(GetFocus(), Control(Id::ReloadButtonId));
 
     // Alt+R, from wherever the focus is, presses "&Redetect"; so does F5.
     Press(WM_SYSCHAR, 'r', 1 << 29);
@@ -303,6 +666,80 @@ TEST_F(Win32WindowTest, TabRunsInTheDesignOrderFromLogListAndKeysReachTheCommand
     SetFocus(Control(Id::UnloadedListId));
     Press(WM_CHAR, 3);
     EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+}
+
+// A gesture may move UnloadedList's selection, never take it away.
+TEST_F(Win32WindowTest, GesturesInUnloadedListKeepARowSelected) {
+    for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    struct Gesture {
+        const char* Name;
+        std::function<std::vector<INPUT>()> Inputs;
+        // From row 1; none where the list box may choose any row.
+        std::optional<int> Selected;
+    };
+    const auto withKey = [](WORD key, std::vector<INPUT> inputs) {
+        inputs.insert(inputs.begin(), Key(key));
+        inputs.push_back(Key(key, true));
+        return inputs;
+    };
+    const std::vector<Gesture> gestures = {
+        {"click below the last row", [&] { return Click(OnRow(4)); }, 1},
+        {"click on a row's blank right part", [&] { return Click(OnRow(0, 0.95)); }, 0},
+        {"Ctrl+click on the selected row", [&] { return withKey(VK_CONTROL, Click(OnRow(1))); }, 1},
+        {"Shift+click on another row", [&] { return withKey(VK_SHIFT, Click(OnRow(2))); }, 2},
+        {"Ctrl+Space",
+         [&] {
+             return Chord({VK_CONTROL, VK_SPACE});
+         },
+         1},
+        {"Ctrl+A",
+         [&] {
+             return Chord({VK_CONTROL, 'A'});
+         },
+         1},
+        {"Escape", [&] { return Chord({VK_ESCAPE}); }, 1},
+        {"drag from row 0 to row 2", [&] { return Drag(OnRow(0), OnRow(2)); }, 2},
+        {"drag from row 0 to below the last row", [&] { return Drag(OnRow(0), OnRow(4)); }, {}},
+    };
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.Name);
+        SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+        SetFocus(Control(Id::UnloadedListId));
+        Send(gesture.Inputs());
+        EXPECT_NE(Selected(), -1);
+        if (gesture.Selected) {
+            EXPECT_EQ(Selected(), *gesture.Selected);
+        }
+    }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+// Screen readers name a control without text of its own by the label just
+// before it in the stacking order. Wine's oleacc gives these list boxes no
+// name even so, so the order and the label are what is checked.
+TEST_F(Win32WindowTest, EachListBoxComesRightAfterAHiddenLabelWithItsName) {
+    Create();
+    const struct {
+        Id List;
+        Id Label;
+        const wchar_t* Name;
+    } lists[] = {{Id::LogListId, Id::LogLabelId, L"Log"},
+                 {Id::UnloadedListId, Id::DeviceLinesLabelId, L"Device lines"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(Utf8FromWide(list.Name));
+        HWND label = Control(list.Label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(GetWindow(Control(list.List), GW_HWNDPREV), label);
+        wchar_t text[32] = {};
+        GetClassNameW(label, text, 32);
+        EXPECT_STREQ(text, L"Static");
+        GetWindowTextW(label, text, 32);
+        EXPECT_STREQ(text, list.Name);
+        EXPECT_FALSE(IsWindowVisible(label));
+    }
 }
 
 TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResize) {
@@ -335,6 +772,33 @@ TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResiz
     EXPECT_EQ(Bounds(Id::ReloadButtonId).Left, reload.Left + Scaled(100, scale));
     EXPECT_EQ(Bounds(Id::ReloadButtonId).Height, reload.Height + Scaled(50, scale));
     EXPECT_EQ(Bounds(Id::LogListId).Height, log.Height);
+}
+
+TEST_F(Win32WindowTest, CopyButtonStaysAboveUnloadedListWhenTheWindowWidens) {
+    for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    HWND copy = Control(Id::CopySNToClipboardId);
+    const Image atStart = Pixels(copy);
+    RECT rect;
+    GetWindowRect(copy, &rect);
+    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    for (int extra : {30, 100}) {
+        SCOPED_TRACE(extra);
+        Widen(Scaled(extra, window->PixelScale()));
+        ASSERT_GT(Bounds(Id::UnloadedListId).Width, Bounds(Id::CopySNToClipboardId).Left);
+        // As when a row is selected: the list alone repaints.
+        InvalidateRect(Control(Id::UnloadedListId), nullptr, TRUE);
+        UpdateWindow(Control(Id::UnloadedListId));
+        EXPECT_TRUE(Pixels(copy) == atStart) << "the button is not drawn as at start";
+        EXPECT_EQ(WindowFromPoint(middle), copy);
+    }
+    // A click on the middle of the button copies the selected row, where the
+    // list, were it on top, would select its last row.
+    Send(Click(middle));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
 }
 
 TEST_F(Win32WindowTest, SplitterResizesLiveAndKeepsBothPanesThirtyHigh) {
@@ -403,7 +867,7 @@ TEST_F(Win32WindowTest, ErrorBoxIsCaptionedWithTheTitleAndHoldsTheWindowUntilOk)
     Turn();
     seenBox = {};
     boxHook = SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId());
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     UnhookWindowsHookEx(boxHook);
     EXPECT_EQ(seenBox.Caption, L"Tarnwick");
     EXPECT_EQ(seenBox.Text, L"List index out of bounds (-1)");

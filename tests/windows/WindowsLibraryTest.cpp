@@ -4,17 +4,13 @@
 #include <windows.h>
 
 #include "DeviceScan.h"
+#include "Fixtures.h"
 #include "OSTRELLibrary.h"
 #include "RecordingRows.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 
 namespace {
-
-const std::filesystem::path BinFolder = TARNWICK_TEST_BIN_DIR;
-const std::string LibraryFile = OSTRELLibraryFileName;
-const TProductCatalogue WorkedCatalogue = {
-    {0x8001, "Sample Meter"}, {0x0001, "Sample Meter B"}, {0x8002, "Relay Card"}};
 
 // Greek and Cyrillic: no single ANSI code page holds both.
 const std::filesystem::path WideName =
@@ -42,7 +38,7 @@ class WindowsLibraryTest : public ::testing::Test {
         std::filesystem::remove(log);
         TDeviceTable table;
         RecordingRows rows;
-        DeviceScanner scanner(library, WorkedCatalogue, table, rows);
+        DeviceScanner scanner(library, DemoSetCatalogue, table, rows);
         scanner.ScanDevices();
         return {rows.Rows, TempFolder::Read(log)};
     }

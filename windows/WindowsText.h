@@ -1,6 +1,6 @@
-// UTF-16 and UTF-8 for the Windows API, and the full path of a loaded module.
+// UTF-16 and UTF-8 for the Windows API, and the full path of a loaded module:
+// what the device library's binding and the Win32 window both need of Windows.
 #pragma once
-#ifdef _WIN32
 
 #include <windows.h>
 
@@ -13,5 +13,3 @@ std::wstring WideFromUtf8(std::string_view text);
 
 // The file of `module` (the program for nullptr), of any length.
 std::wstring ModuleFileName(HMODULE module);
-
-#endif

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Runs the real program on an X server and a session bus of its own, with a
+real accessibility (AT-SPI) bus, and reads its controls as a screen reader
+does: the lists "Device lines" and "Log", the push buttons "Redetect" and "Copy
+to clipboard", and the device list's description, which is the empty list's
+explanation while the list has no rows and empty once it has one. Checks the
+library's call log of each run. Exits 77 (skipped) where the bus tools are not
+installed.
+
+usage: AccessibilityUnderXvfbTest.py TARNWICK
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ProgramFaultsUnderXvfbTest import end_program, start_server, wait_for_caption  # noqa: E402
+from ProgramUnderXvfbTest import CAPTION  # noqa: E402
+
+BOUND_SECONDS = 20
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+NO_DEVICE = "No device found. Connect a device, then press Redetect."
+CASES = [
+    ("no device", "", NO_DEVICE, ["GetDevices -> 00000000"]),
+    ("one device", "3 8613 1\n", "", ["GetDevices -> 00000008", "QueryDeviceInfo 3 -",
+                                      "GenericVendorRead 3 A2 7 0 1"]),
+]
+
+
+def on_a_private_bus():
+    """Runs this script again in a session bus of its own, whose runtime
+    folder (where the accessibility bus puts its socket) is private too."""
+    if os.environ.get("TARNWICK_TEST_PRIVATE_BUS"):
+        return None
+    if not shutil.which("dbus-run-session") or not os.path.exists(BUS_LAUNCHER):
+        print("SKIP: needs dbus-run-session (dbus-bin) and at-spi2-core", file=sys.stderr)
+        return 77
+    with tempfile.TemporaryDirectory() as runtime:
+        env = dict(os.environ, TARNWICK_TEST_PRIVATE_BUS="1", XDG_RUNTIME_DIR=runtime)
+        return subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv],
+                              env=env).returncode
+
+
+def main():
+    from gi.repository import Gio, GLib
+    from Xlib import X, display
+
+    def call(bus, name, path, interface, method, args, reply):
+        return bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply),
+                             Gio.DBusCallFlags.NONE, BOUND_SECONDS * 1000, None).unpack()
+
+    def controls(bus, name, path):
+        """(role, name, description) of the accessible and all below it."""
+        def text(what):
+            return call(bus, name, path, "org.freedesktop.DBus.Properties", "Get",
+                        GLib.Variant("(ss)", (ACCESSIBLE, what)), "(v)")[0]
+        found = [(call(bus, name, path, ACCESSIBLE, "GetRoleName", None, "(s)")[0],
+                  text("Name"), text("Description"))]
+        for child in call(bus, name, path, ACCESSIBLE, "GetChildren", None, "(a(so))")[0]:
+            found += controls(bus, *child)
+        return found
+
+    program = sys.argv[1]
+    failures = []
+    server, name = start_server()
+    try:
+        os.environ["DISPLAY"] = name
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                       None, "(s)")[0]
+        a11y = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        d = display.Display(name)
+        root = d.screen().root
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        d.sync()
+        for case, devices, description, expected_calls in CASES:
+            with tempfile.TemporaryDirectory() as folder:
+                devices_file = os.path.join(folder, "devices")
+                log = os.path.join(folder, "calls.log")
+                with open(devices_file, "w") as f:
+                    f.write(devices)
+                env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
+                env.pop("OSTREL_SIM_DELAY_MS", None)
+                process = subprocess.Popen([program], env=env, cwd=folder)
+                window = None
+                try:
+                    deadline = time.monotonic() + BOUND_SECONDS
+                    window, _ = wait_for_caption(d, root, (CAPTION,), deadline)
+                    if window is None:
+                        failures.append(f"{case}: no window")
+                        continue
+                    # The program joins the registry's children once its
+                    # bridge is up: ask until it has, within the bound.
+                    apps = []
+                    while not apps and time.monotonic() < deadline:
+                        apps = call(a11y, "org.a11y.atspi.Registry",
+                                    "/org/a11y/atspi/accessible/root", ACCESSIBLE, "GetChildren",
+                                    None, "(a(so))")[0]
+                    seen = [c for app in apps for c in controls(a11y, *app)]
+                    for wanted in (("list", "Device lines", description), ("list", "Log", ""),
+                                   ("push button", "Redetect", ""),
+                                   ("push button", "Copy to clipboard", "")):
+                        if wanted not in seen:
+                            failures.append(f"{case}: no {wanted} among {seen}")
+                finally:
+                    calls = end_program(d, window, process, log, failures, case)
+                if calls != expected_calls:
+                    failures.append(f"{case}: calls {calls}, expected {expected_calls}")
+    finally:
+        server.terminate()
+        server.wait()
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    code = on_a_private_bus()
+    sys.exit(main() if code is None else code)

@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Runs the real program on an X server of its own and uses its device list as
+an operator does, through the X server's test extension: clicks and keys that
+must keep a row selected, Ctrl+C and Ctrl+Shift+C that copy the line or the
+serial number alone, read back from the CLIPBOARD selection; the context menu,
+opened once by the right button (on the row it selects), the Menu key and
+Shift+F10; and the explanation an empty list draws. Checks that no error box
+appears and that the library's call log is that of a run without any of it.
+(The menu's entries are picked in the window tests: synthetic keys and clicks
+can reach a popup before it holds the keyboard.)
+
+usage: DeviceListUnderXvfbTest.py TARNWICK SCALE_PROBE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, display, error
+from Xlib.ext import xfixes, xtest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ProgramFaultsUnderXvfbTest import (TITLE, end_program, start_server,  # noqa: E402
+                                         wait_for_caption)
+from ProgramUnderXvfbTest import CAPTION, next_event, window_name  # noqa: E402
+
+BOUND_SECONDS = 20
+# No session bus: the program needs none.
+QUIET = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/tarnwick-test-bus"}
+DEVICES = "0 8002 1F2A3B4C5D\n3 8613 1\n"
+LINES = ["Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", "Blank Device (Device #3)"]
+SERIAL = "0000 001F 2A3B 4C5D"
+RUN_CALLS = ["GetDevices -> 00000009", "QueryDeviceInfo 0 -", "GetDeviceSerialNumber 0 -> 0",
+             "QueryDeviceInfo 3 -", "GenericVendorRead 0 A2 7 0 1"]
+
+
+class Desktop:
+    """The X server as the test's hands and eyes: keys and clicks through the
+    test extension, the CLIPBOARD read and held, the windows mapped."""
+
+    def __init__(self, name):
+        self.d = display.Display(name)
+        self.root = self.d.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.holder = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.clipboard_atom = self.d.intern_atom("CLIPBOARD")
+        # Every copy sets the CLIPBOARD's owner, which the server reports.
+        self.d.xfixes_query_version()
+        self.d.xfixes_select_selection_input(self.holder, self.clipboard_atom,
+                                             xfixes.XFixesSetSelectionOwnerNotifyMask)
+        self.owner_set = self.d.query_extension("XFIXES").first_event + xfixes.XFixesSelectionNotify
+        self.copies = 0
+        self.d.sync()
+
+    def keycode(self, name):
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        if code == 0:
+            raise RuntimeError(f"no key for {name} on this server")
+        return code
+
+    def key(self, name, *modifiers):
+        codes = [self.keycode(m) for m in modifiers] + [self.keycode(name)]
+        for code in codes:
+            xtest.fake_input(self.d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+
+    def click(self, x, y, button=1, modifiers=()):
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        for m in modifiers:
+            xtest.fake_input(self.d, X.KeyPress, self.keycode(m))
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        for m in reversed(modifiers):
+            xtest.fake_input(self.d, X.KeyRelease, self.keycode(m))
+        self.d.sync()
+
+    def wait_for(self, matches, deadline, what):
+        while True:
+            event = next_event(self.d, deadline)
+            if event is None:
+                raise RuntimeError(f"waited in vain for {what}")
+            if event.type == self.owner_set and event.sub_code == xfixes.XFixesSetSelectionOwnerNotify:
+                self.copies += 1
+            if matches(event):
+                return event
+
+    def copied(self, count, deadline):
+        """Waits for `count` copies by the program since the last call, reads
+        the CLIPBOARD, and returns its text and how many copies there were
+        until the program answered. The program handles keys and clicks in
+        order but answers a clipboard request at once, so only a copy seen
+        tells that the keys before it were handled."""
+        while self.copies < count:
+            self.wait_for(lambda e: self.copies >= count, deadline,
+                          f"copy {self.copies + 1} of {count}")
+        text = self.clipboard(deadline)
+        copies, self.copies = self.copies, 0
+        return text, copies
+
+    def clipboard(self, deadline):
+        """The CLIPBOARD's text as UTF8_STRING."""
+        target = self.d.intern_atom("UTF8_STRING")
+        prop = self.d.intern_atom("TARNWICK_TEST_CLIPBOARD")
+        self.holder.convert_selection(self.clipboard_atom, target, prop, X.CurrentTime)
+        self.d.flush()
+        event = self.wait_for(lambda e: e.type == X.SelectionNotify and e.requestor == self.holder,
+                              deadline, "the clipboard's text")
+        if event.property == X.NONE:
+            return None
+        value = self.holder.get_full_property(prop, X.AnyPropertyType).value
+        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+
+    def wait_for_menu(self, deadline):
+        """The next override-redirect window mapped: a popup menu."""
+        return self.wait_for(lambda e: e.type == X.MapNotify and e.override, deadline,
+                             "a menu").window
+
+    def menus(self):
+        count = 0
+        for window in self.root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+            except error.BadWindow:
+                continue
+            count += attributes.map_state == X.IsViewable and bool(attributes.override_redirect)
+        return count
+
+    def error_boxes(self):
+        count = 0
+        for window in self.root.query_tree().children:
+            try:
+                count += (window.get_attributes().map_state == X.IsViewable and
+                          window_name(self.d, window) == TITLE)
+            except error.BadWindow:
+                continue
+        return count
+
+    def colour(self, x, y, width, height):
+        """The commonest colour of the area: its background, whatever text is on it."""
+        image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        pixels = [bytes(image.data[i:i + 3]) for i in range(0, len(image.data), 4)]
+        return max(set(pixels), key=pixels.count)
+
+    def ink(self, x, y, width, height):
+        """The bounds, relative to x and y, of the pixels unlike the area's
+        bottom-left corner, and the darkest grey among them (0 to 255)."""
+        image = self.root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        stride = len(data) // height
+        def pixel(px, py):
+            return data[py * stride + 4 * px:py * stride + 4 * px + 3]
+        background = pixel(1, height - 2)
+        bounds = None
+        darkest = 255
+        for py in range(height):
+            for px in range(width):
+                value = pixel(px, py)
+                if value == background:
+                    continue
+                darkest = min(darkest, max(value))
+                bounds = (px, py, px, py) if bounds is None else (
+                    min(bounds[0], px), min(bounds[1], py), max(bounds[2], px), max(bounds[3], py))
+        return bounds, darkest
+
+
+def start(desktop, program, folder, devices):
+    devices_file = os.path.join(folder, "devices")
+    log = os.path.join(folder, "calls.log")
+    with open(devices_file, "w") as f:
+        f.write(devices)
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, **QUIET, OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
+    env.pop("OSTREL_SIM_DELAY_MS", None)
+    process = subprocess.Popen([program], env=env, cwd=folder)
+    window, _ = wait_for_caption(desktop.d, desktop.root, (CAPTION,),
+                                 time.monotonic() + BOUND_SECONDS)
+    if window is None:
+        process.kill()
+        raise RuntimeError(f"no window captioned {CAPTION!r}")
+    # No window manager runs: give the window the focus as one would.
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    desktop.d.sync()
+    return process, window, log
+
+
+class List:
+    """Points of UnloadedList on the screen. It stands at 1, 1 in the window
+    (MainPanel's border), 112 * s high at the start; its rows are at least
+    13 * s high."""
+
+    def __init__(self, window, s):
+        g = window.get_geometry()
+        self.left, self.top, self.s = g.x + round(s), g.y + round(s), s
+        self.width = g.width - round(100 * s)
+
+    def row(self, row, x=40):
+        return (self.left + round(x * self.s), self.top + round((6 + 14 * row) * self.s))
+
+    def below_rows(self):
+        return (self.left + round(40 * self.s), self.top + round(100 * self.s))
+
+
+def use_the_list(desktop, s, window, failures):
+    """Gestures and copies on the list of two devices, row 0 named, row 1 blank."""
+    rows = List(window, s)
+    deadline = time.monotonic() + BOUND_SECONDS
+
+    def expect_copies(what, count, expected):
+        text, copies = desktop.copied(count, deadline)
+        if (text, copies) != (expected, count):
+            failures.append(f"{what}: {copies} copies, clipboard {text!r}; expected {count}, "
+                            f"{expected!r}")
+
+    # Row 0 is selected; the gestures that emptied the selection keep it.
+    desktop.click(*rows.row(0))
+    desktop.click(*rows.below_rows())
+    desktop.click(*rows.row(0), modifiers=("Control_L",))
+    desktop.key("space", "Control_L")
+    desktop.key("c", "Control_L")
+    expect_copies("Ctrl+C after the gestures", 1, LINES[0])
+
+    for copy in range(3):
+        desktop.key("c", "Control_L", "Shift_L")
+    expect_copies("Ctrl+Shift+C on the named row", 3, SERIAL)
+    # Nothing for the blank row: the one copy seen is Ctrl+C's.
+    desktop.click(*rows.row(1))
+    desktop.key("c", "Control_L", "Shift_L")
+    desktop.key("c", "Control_L")
+    expect_copies("Ctrl+Shift+C, then Ctrl+C on the blank row", 1, LINES[1])
+    if desktop.error_boxes():
+        failures.append("an error box is open")
+
+    # The right button selects the row it is on before the menu opens. The
+    # menu opens to the right of the pointer; the rows' first pixels stay seen.
+    def looks_selected(row):
+        x, y = rows.row(row, x=2)
+        return desktop.colour(x, y - 2, round(30 * s), 4) != desktop.colour(*rows.below_rows(), 20, 4)
+
+    desktop.click(*rows.row(0))
+    desktop.click(*rows.row(1), button=3)
+    desktop.wait_for_menu(deadline)
+    if desktop.menus() != 1:
+        failures.append(f"right button: {desktop.menus()} menus open")
+    # The list may draw after the menu: look until it has, within the bound.
+    while not looks_selected(1) and time.monotonic() < deadline:
+        pass
+    if not looks_selected(1) or looks_selected(0):
+        failures.append("right button: the row it is on is not the one selected")
+
+
+def open_menu_by_key(*keys):
+    def use(desktop, s, window, failures):
+        deadline = time.monotonic() + BOUND_SECONDS
+        desktop.click(*List(window, s).row(0))  # the list takes the focus
+        desktop.key(*keys)
+        desktop.wait_for_menu(deadline)
+        if desktop.menus() != 1:
+            failures.append(f"{'+'.join(keys)}: {desktop.menus()} menus open")
+    return use
+
+
+def check_empty_list(desktop, s, window, failures):
+    g = window.get_geometry()
+    # The list's inside, without its frame of at most 2 * s pixels.
+    frame = round(2 * s) + 1
+    x, y = g.x + round(s) + frame, g.y + round(s) + frame
+    width, height = g.width - round(100 * s) - 2 * frame, round(112 * s) - 2 * frame
+    # The window may be mapped before it has drawn: look until it has, within
+    # the bound.
+    deadline = time.monotonic() + BOUND_SECONDS
+    bounds, darkest = desktop.ink(x, y, width, height)
+    while bounds is None and time.monotonic() < deadline:
+        bounds, darkest = desktop.ink(x, y, width, height)
+    if bounds is None:
+        failures.append("empty list: nothing drawn")
+        return
+    left, right = bounds[0], width - 1 - bounds[2]
+    above, below = bounds[1], height - 1 - bounds[3]
+    if abs(left - right) > 3 or abs(above - below) > 3:
+        failures.append(f"empty list: text at {bounds} of {width}x{height}, not centred")
+    if darkest < 64:
+        failures.append(f"empty list: drawn as dark as plain text ({darkest})")
+
+
+def main():
+    program, probe = sys.argv[1], sys.argv[2]
+    server, name = start_server()
+    failures = []
+    try:
+        os.environ["DISPLAY"] = name
+        s = float(subprocess.run([probe], check=True, capture_output=True, text=True,
+                                 env=dict(os.environ, **QUIET)).stdout.split()[0])
+        desktop = Desktop(name)
+        with tempfile.TemporaryDirectory() as folder:
+            for devices, use, expected_calls in (
+                    (DEVICES, use_the_list, RUN_CALLS),
+                    (DEVICES, open_menu_by_key("Menu"), RUN_CALLS),
+                    (DEVICES, open_menu_by_key("F10", "Shift_L"), RUN_CALLS),
+                    ("", check_empty_list, ["GetDevices -> 00000000"])):
+                process, window, log = start(desktop, program, folder, devices)
+                try:
+                    use(desktop, s, window, failures)
+                except RuntimeError as failure:
+                    failures.append(str(failure))
+                finally:
+                    calls = end_program(desktop.d, window, process, log, failures, "the run")
+                if calls != expected_calls:
+                    failures.append(f"calls {calls}, expected {expected_calls}")
+    finally:
+        server.terminate()
+        server.wait()
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
