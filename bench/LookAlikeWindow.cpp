@@ -27,11 +27,11 @@
 #include <string>
 
 #include "CatalogueLoader.h"
+#include "ConfigurationRead.h"
 #include "DeviceLines.h"
 #include "DeviceScan.h"
 #include "ListRows.h"
 #include "MainFormLayout.h"
-#include "MainUnit.h"
 #include "SplitterBar.h"
 #include "TarnwickIcon.h"
 
@@ -130,11 +130,7 @@ int main(int argc, char* argv[]) {
                 const std::size_t row = static_cast<std::size_t>(unloadedList->currentRow());
                 const std::int32_t device =
                     option("--scan") ? static_cast<std::int32_t>(table.at(row).DeviceIndex) : 0;
-                std::uint32_t length = 1;
-                std::uint8_t data = 0;
-                library.Functions().GenericVendorRead(device, ConfigurationRequest,
-                                                      ConfigurationValue, ConfigurationIndex,
-                                                      &length, &data);
+                IssueConfigurationByteRead(library.Functions(), device);
             },
             Qt::DirectConnection);
     }
