@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "StandardStreams.h"
-#include "WideText.h"
+#include "WindowsText.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ DWORD WriteAll(DWORD which, std::string_view text) {
     if (stream == INVALID_HANDLE_VALUE || stream == nullptr) return ERROR_INVALID_HANDLE;
     DWORD mode = 0;
     if (GetConsoleMode(stream, &mode)) {
-        const std::wstring wide = Utf16FromUtf8(text);
+        const std::wstring wide = WideFromUtf8(text);
         // Small pieces: older consoles refuse a single large write.
         constexpr std::size_t piece = 8192;
         for (std::size_t done = 0; done < wide.size();) {
@@ -60,30 +60,21 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
         throw std::runtime_error("cannot read the command line: " + SystemReason(GetLastError()));
     }
     std::vector<std::string> utf8;
-    for (int i = 1; i < count; ++i) utf8.push_back(Utf8FromUtf16(arguments[i]));
+    for (int i = 1; i < count; ++i) utf8.push_back(Utf8FromWide(arguments[i]));
     LocalFree(arguments);
     return utf8;
 }
 
 std::filesystem::path PathFromArgument(const std::string& argument) {
-    return std::filesystem::path(Utf16FromUtf8(argument));
+    return std::filesystem::path(WideFromUtf8(argument));
 }
 
 std::filesystem::path ProgramFolder() {
-    std::wstring file(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
-        if (length == 0) {
-            throw std::runtime_error("cannot find the program's file: " +
-                                     SystemReason(GetLastError()));
-        }
-        if (length < file.size()) {
-            file.resize(length);
-            return std::filesystem::path(file).parent_path();
-        }
-        file.resize(file.size() * 2);
+    const std::wstring file = ModuleFileName(nullptr);
+    if (file.empty()) {
+        throw std::runtime_error("cannot find the program's file: " + SystemReason(GetLastError()));
     }
+    return std::filesystem::path(file).parent_path();
 }
 
 void WriteStandardOutput(std::string_view text) {

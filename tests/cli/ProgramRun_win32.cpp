@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ProgramRun.h"
-#include "WideText.h"
+#include "WindowsText.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int RunWith(const std::filesystem::path& program, const std::vector<std::string>
     // The arguments hold no quotes and end in no backslash.
     std::wstring command = L"\"" + program.wstring() + L"\"";
     for (const std::string& argument : arguments)
-        command += L" \"" + Utf16FromUtf8(argument) + L"\"";
+        command += L" \"" + WideFromUtf8(argument) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -113,7 +113,7 @@ ConsoleRun RunOnConsole(const std::filesystem::path& program,
                                     COORD{0, row}, &read);
         text.resize(read);
         while (!text.empty() && text.back() == L' ') text.pop_back();
-        run.Rows.push_back(Utf8FromUtf16(text));
+        run.Rows.push_back(Utf8FromWide(text));
     }
     return run;
 }

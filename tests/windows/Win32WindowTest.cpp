@@ -382,10 +382,10 @@ TEST_F(Win32WindowTest, RedetectionReplacesTheShownRowsAndSelectsRowZero) {
     SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
     devices.Mask = 0;
     Plug(5, 0x1234);
-    Click(Id::ReloadButtonId);
+    PushButton(Id::ReloadButtonId);
     EXPECT_EQ(Shown(Id::UnloadedListId), Lines{"Unknown PID [1234] (Device #5)"});
     EXPECT_EQ(Selected(), 0);
-    Click(Id::CopySNToClipboardId);
+    PushButton(Id::CopySNToClipboardId);
     EXPECT_EQ(ClipboardText(CF_TEXT), "Unknown PID [1234] (Device #5)");
     EXPECT_TRUE(recordingBox.Shown.empty());
 }
