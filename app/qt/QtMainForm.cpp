@@ -78,7 +78,11 @@ QtMainForm::QtMainForm(TApplication& application, TMainUnit& unit)
             [this] { RunHandler(&TMainForm::CopySNToClipboardClick); });
     unloadedList_->OnCopy = [this] { RunHandler(&TMainForm::CopySNToClipboardClick); };
     unloadedList_->OnCopySerialNumber = [this] { RunHandler(&TMainForm::CopySerialNumberClick); };
-    CreateListMenu();
+    unloadedList_->OnContextMenu = [this](const QPoint& globalPos) {
+        // Built at its first use, so that it costs the program's start nothing.
+        if (listMenu_ == nullptr) CreateListMenu();
+        listMenu_->popup(globalPos);
+    };
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             [this] { RunHandler(&TMainForm::ReloadButtonClick); });
 
@@ -143,7 +147,6 @@ void QtMainForm::CreateListMenu() {
             [this] { RunHandler(&TMainForm::CopySerialNumberClick); });
     connect(listMenu_, &QMenu::aboutToShow, this,
             [this] { copySerialNumberItem_->setEnabled(form_->CanCopySerialNumber()); });
-    unloadedList_->OnContextMenu = [this](const QPoint& globalPos) { listMenu_->popup(globalPos); };
 }
 
 void QtMainForm::RunHandler(void (TMainForm::*handler)()) {

@@ -49,7 +49,7 @@ class QtMainForm : public QWidget {
     QPushButton* copyButton_;
     SplitterBar* splitter_;
     QtListBox* logList_;
-    QMenu* listMenu_;
+    QMenu* listMenu_ = nullptr;
     QAction* copyLineItem_;
     QAction* copySerialNumberItem_;
     QtClipboard clipboard_;
