@@ -1,12 +1,12 @@
 // Fills the product catalogue from the product sections of the catalogue file.
-#include "CatalogueLoader.h"
+#include "catalogue/CatalogueLoader.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
 namespace {
 

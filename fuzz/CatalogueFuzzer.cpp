@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "CatalogueLoader.h"
-#include "FuzzCheck.h"
+#include "catalogue/CatalogueLoader.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

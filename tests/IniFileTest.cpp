@@ -1,7 +1,7 @@
 // The INI reader on in-memory text: line ends, blanks, headers, comments,
 // keys and values, repeats, byte-order marks, NUL bytes and the list and
 // value limits.
-#include "IniFile.h"
+#include "catalogue/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
