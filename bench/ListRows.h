@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <string>
 
-#include "DeviceRows.h"
+#include "devices/DeviceRows.h"
 
 class ListRows : public DeviceRows {
   public:

@@ -13,8 +13,8 @@
 #include <string>
 #include <tuple>
 
-#include "CatalogueLoader.h"
-#include "TempFolder.h"
+#include "catalogue/CatalogueLoader.h"
+#include "tests/TempFolder.h"
 
 namespace {
 

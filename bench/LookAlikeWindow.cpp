@@ -26,14 +26,14 @@
 #include <set>
 #include <string>
 
-#include "CatalogueLoader.h"
-#include "ConfigurationRead.h"
-#include "DeviceLines.h"
-#include "DeviceScan.h"
-#include "ListRows.h"
-#include "MainFormLayout.h"
-#include "SplitterBar.h"
-#include "TarnwickIcon.h"
+#include "app/core/MainFormLayout.h"
+#include "app/qt/SplitterBar.h"
+#include "app/qt/TarnwickIcon.h"
+#include "bench/ListRows.h"
+#include "catalogue/CatalogueLoader.h"
+#include "devices/ConfigurationRead.h"
+#include "devices/DeviceLines.h"
+#include "devices/DeviceScan.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The scan of 32 devices against a large catalogue, and the serial number text.
 #include <benchmark/benchmark.h>
 
-#include "DeviceLines.h"
-#include "DeviceScan.h"
-#include "FakeOSTREL.h"
+#include "devices/DeviceLines.h"
+#include "devices/DeviceScan.h"
+#include "tests/FakeOSTREL.h"
 
 namespace {
 

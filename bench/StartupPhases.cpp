@@ -14,9 +14,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "CatalogueLoader.h"
-#include "DeviceScan.h"
-#include "ListRows.h"
+#include "bench/ListRows.h"
+#include "catalogue/CatalogueLoader.h"
+#include "devices/DeviceScan.h"
 
 namespace {
 

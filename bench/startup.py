@@ -402,11 +402,16 @@ def main():
             command.append("--map-root-user")
         if shutil.which("unshare") and subprocess.run(command + ["true"]).returncode == 0:
             env = dict(os.environ, **{NAMESPACE_MARK: "1"})
-            return subprocess.run(command + [sys.executable, os.path.abspath(__file__)]
-                                  + sys.argv[1:], env=env).returncode
+            child = subprocess.Popen(command + [sys.executable, os.path.abspath(__file__)]
+                                     + sys.argv[1:], env=env)
+            # A stopped run still ends its X server and removes its folder.
+            signal.signal(signal.SIGTERM, lambda *_: child.terminate())
+            return child.wait()
         print("no private mount namespace: usbview is left out")
         usbview = None
 
+    # A stopped run still ends its X server and removes its folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     build = os.path.abspath(args.build)
     bin_dir = os.path.join(build, "bin")
     look_alike = os.path.join(build, "bench", "tarnwick_look_alike")

@@ -1,5 +1,5 @@
 // Fills the product catalogue from the product sections of the catalogue file.
-#include "CatalogueLoader.h"
+#include "catalogue/CatalogueLoader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "IniParser.h"
+#include "catalogue/IniParser.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "ProductCatalogue.h"
+#include "catalogue/ProductCatalogue.h"
 
 inline constexpr char CatalogueFileName[] = "Tarnwick PID.ini";
 

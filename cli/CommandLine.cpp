@@ -1,5 +1,5 @@
 // The options through CLI11, which also writes the usage text.
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,10 +1,10 @@
 // Plain and JSON listings, through the window's text rule.
-#include "DeviceListing.h"
+#include "cli/DeviceListing.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "DisplayText.h"
+#include "app/core/DisplayText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRows.h"
-#include "ProductCatalogue.h"
+#include "catalogue/ProductCatalogue.h"
+#include "devices/DeviceRows.h"
 
 struct TListedDevice {
     TDeviceEntry Entry;

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "StandardStreams.h"
+#include "cli/StandardStreams.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "StandardStreams.h"
-#include "WindowsText.h"
+#include "cli/StandardStreams.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "CatalogueLoader.h"
-#include "CommandLine.h"
-#include "DeviceListing.h"
-#include "DeviceScan.h"
-#include "DisplayText.h"
-#include "ErrorBox.h"
-#include "OSTRELLibrary.h"
-#include "StandardStreams.h"
+#include "app/core/DisplayText.h"
+#include "app/core/ErrorBox.h"
+#include "catalogue/CatalogueLoader.h"
+#include "cli/CommandLine.h"
+#include "cli/DeviceListing.h"
+#include "cli/StandardStreams.h"
+#include "devices/DeviceScan.h"
+#include "devices/OSTRELLibrary.h"
 
 namespace {
 

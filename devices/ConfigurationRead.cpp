@@ -1,5 +1,5 @@
 // The configuration byte read.
-#include "ConfigurationRead.h"
+#include "devices/ConfigurationRead.h"
 
 namespace {
 

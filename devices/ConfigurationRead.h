@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "OSTREL.h"
+#include "devices/OSTREL.h"
 
 // Reads one byte with vendor request 0xA2, value 7, index 0; the status, the
 // byte and the length are all left unexamined.

@@ -1,5 +1,5 @@
 // Device line texts: named, blank and unlisted devices.
-#include "DeviceLines.h"
+#include "devices/DeviceLines.h"
 
 #include <array>
 

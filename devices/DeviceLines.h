@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "OSTREL.h"
-#include "ProductCatalogue.h"
+#include "catalogue/ProductCatalogue.h"
+#include "devices/OSTREL.h"
 
 inline constexpr std::uint32_t BlankDevicePID = 0x8613;
 

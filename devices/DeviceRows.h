@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "DeviceLines.h"
-#include "DeviceTable.h"
+#include "devices/DeviceLines.h"
+#include "devices/DeviceTable.h"
 
 class DeviceLineSink {
   public:

@@ -1,10 +1,10 @@
 // Device scan and redetection.
-#include "DeviceScan.h"
+#include "devices/DeviceScan.h"
 
 #include <array>
 #include <cstdint>
 
-#include "DeviceLines.h"
+#include "devices/DeviceLines.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // list's rows, and rebuilds both on redetection.
 #pragma once
 
-#include "DeviceRows.h"
-#include "DeviceTable.h"
-#include "OSTRELLibrary.h"
-#include "ProductCatalogue.h"
+#include "catalogue/ProductCatalogue.h"
+#include "devices/DeviceRows.h"
+#include "devices/DeviceTable.h"
+#include "devices/OSTRELLibrary.h"
 
 class DeviceScanner {
   public:

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "LibraryHandle.h"
+#include "devices/LibraryHandle.h"
 
 namespace {
 

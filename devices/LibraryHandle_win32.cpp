@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "LibraryHandle.h"
-#include "WindowsText.h"
+#include "devices/LibraryHandle.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // All-or-nothing binding of the device library's five functions.
-#include "OSTRELLibrary.h"
+#include "devices/OSTRELLibrary.h"
 
 #include <stdexcept>
 #include <string>

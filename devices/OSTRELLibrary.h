@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "LibraryHandle.h"
-#include "OSTREL.h"
+#include "devices/LibraryHandle.h"
+#include "devices/OSTREL.h"
 
 // File name of the device library on this platform.
 extern const char* const OSTRELLibraryFileName;

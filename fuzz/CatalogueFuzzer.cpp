@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CatalogueLoader.h"
-#include "FuzzCheck.h"
-#include "IniParser.h"
+#include "catalogue/CatalogueLoader.h"
+#include "catalogue/IniParser.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "DevicesFile.h"
-#include "FuzzCheck.h"
+#include "fuzz/FuzzCheck.h"
+#include "simulator/DevicesFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "TarnwickIcon.xpm"
+#include "app/qt/TarnwickIcon.xpm"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

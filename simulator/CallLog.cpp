@@ -1,5 +1,5 @@
 // The call log's line for each of the five functions.
-#include "CallLog.h"
+#include "simulator/CallLog.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "OSTREL.h"
+#include "devices/OSTREL.h"
 
 std::string GetDevicesLine(std::uint32_t mask);
 // A null `textLength` shows as "-".

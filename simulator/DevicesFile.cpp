@@ -1,5 +1,5 @@
 // Parser of the devices file, and the built-in demo set written in its form.
-#include "DevicesFile.h"
+#include "simulator/DevicesFile.h"
 
 #include <charconv>
 

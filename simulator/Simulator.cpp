@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "CallLog.h"
-#include "DevicesFile.h"
-#include "OSTREL.h"
+#include "devices/OSTREL.h"
+#include "simulator/CallLog.h"
+#include "simulator/DevicesFile.h"
 
 #if defined(_WIN32) && defined(OSTREL_SIM_EXPORTS_FROM_DEF)
 // A .def file names the exports, and nothing else is exported.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueLoader.h"
+#include "catalogue/CatalogueLoader.h"
 
 // A catalogue file's content and the entries it must give.
 struct CatalogueCase {

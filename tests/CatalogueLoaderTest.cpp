@@ -1,16 +1,16 @@
 // The catalogue loader on real files: which sections give entries, the sample
 // catalogue, and a loaded catalogue naming the stand-in library's devices.
-#include "CatalogueLoader.h"
+#include "catalogue/CatalogueLoader.h"
 
 #include <gtest/gtest.h>
 
-#include "CatalogueCases.h"
-#include "DeviceScan.h"
-#include "Fixtures.h"
-#include "OSTRELLibrary.h"
-#include "RecordingRows.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "devices/DeviceScan.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/CatalogueCases.h"
+#include "tests/Fixtures.h"
+#include "tests/RecordingRows.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
 
 namespace {
 

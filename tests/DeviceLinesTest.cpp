@@ -1,10 +1,10 @@
 // Device line texts and the serial number text.
-#include "DeviceLines.h"
+#include "devices/DeviceLines.h"
 
 #include <gtest/gtest.h>
 
-#include "FakeOSTREL.h"
-#include "Fixtures.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/Fixtures.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The scan, the device table and redetection, against the recording fake.
-#include "DeviceScan.h"
+#include "devices/DeviceScan.h"
 
 #include <gtest/gtest.h>
 
-#include "FakeOSTREL.h"
-#include "RecordingRows.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/RecordingRows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The stand-in library's devices file parser.
-#include "DevicesFile.h"
+#include "simulator/DevicesFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recording fake device library.
-#include "FakeOSTREL.h"
+#include "tests/FakeOSTREL.h"
 
-#include "CallLog.h"
+#include "simulator/CallLog.h"
 
 namespace fake_ostrel {
 namespace {

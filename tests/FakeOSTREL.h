@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "OSTREL.h"
+#include "devices/OSTREL.h"
 
 namespace fake_ostrel {
 

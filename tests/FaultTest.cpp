@@ -20,13 +20,13 @@
 #include <unistd.h>
 #endif
 
-#include "CatalogueCases.h"
-#include "DeviceScan.h"
-#include "Fixtures.h"
-#include "OSTRELLibrary.h"
-#include "RecordingRows.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "devices/DeviceScan.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/CatalogueCases.h"
+#include "tests/Fixtures.h"
+#include "tests/RecordingRows.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
 
 namespace {
 

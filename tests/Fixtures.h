@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "OSTRELLibrary.h"
-#include "ProductCatalogue.h"
-#include "TempFolder.h"
+#include "catalogue/ProductCatalogue.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/TempFolder.h"
 
 // The program's folder in the build: the program, the stand-in library and
 // the sample catalogue.

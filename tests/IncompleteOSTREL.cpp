@@ -1,5 +1,5 @@
 // A device library that lacks GenericVendorRead, for the binding's all-or-nothing test.
-#include "OSTREL.h"
+#include "devices/OSTREL.h"
 
 #ifdef _WIN32
 #define INCOMPLETE_EXPORT __declspec(dllexport)

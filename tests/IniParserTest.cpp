@@ -1,7 +1,7 @@
 // The INI reader on in-memory text: line ends, blanks, headers, comments,
 // keys and values, repeats, byte-order marks, NUL bytes and the list and
 // value limits.
-#include "IniParser.h"
+#include "catalogue/IniParser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The catalogue match: which entry names a device's product ID.
-#include "ProductCatalogue.h"
+#include "catalogue/ProductCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRows.h"
+#include "devices/DeviceRows.h"
 
 class RecordingRows : public DeviceRows {
   public:

@@ -2,12 +2,12 @@
 // devices file, and the call log.
 #include <gtest/gtest.h>
 
-#include "DeviceScan.h"
-#include "Fixtures.h"
-#include "OSTRELLibrary.h"
-#include "RecordingRows.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "devices/DeviceScan.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/Fixtures.h"
+#include "tests/RecordingRows.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
 
 namespace {
 

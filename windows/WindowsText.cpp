@@ -1,5 +1,5 @@
 // Text conversions and module paths on Windows.
-#include "WindowsText.h"
+#include "windows/WindowsText.h"
 
 std::string Utf8FromWide(std::wstring_view text) {
     if (text.empty()) return {};

@@ -1,5 +1,5 @@
 // The application object's guard, idle step and error box.
-#include "Application.h"
+#include "app/core/Application.h"
 
 std::string ErrorBoxMessage(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";

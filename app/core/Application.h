@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "ErrorBox.h"
-#include "IdleHook.h"
+#include "app/core/ErrorBox.h"
+#include "app/core/IdleHook.h"
 
 class TApplication {
   public:

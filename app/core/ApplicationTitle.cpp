@@ -1,5 +1,5 @@
 // The application title, from the executable's path.
-#include "ApplicationTitle.h"
+#include "app/core/ApplicationTitle.h"
 
 std::string ApplicationTitle(const std::string& executablePath) {
 #ifdef _WIN32

@@ -1,5 +1,5 @@
 // Valid UTF-8 as it is, anything else as Windows-1252.
-#include "DisplayText.h"
+#include "app/core/DisplayText.h"
 
 #include <array>
 #include <cstdint>

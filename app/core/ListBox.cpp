@@ -1,7 +1,7 @@
 // The rows of a list box, kept once for every backend.
-#include "ListBox.h"
+#include "app/core/ListBox.h"
 
-#include "DisplayText.h"
+#include "app/core/DisplayText.h"
 
 void TListBox::AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) {
     // The number the scan read, in the text the line shows: no library call

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRows.h"
+#include "devices/DeviceRows.h"
 
 class EListError : public std::out_of_range {
   public:

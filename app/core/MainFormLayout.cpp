@@ -1,5 +1,5 @@
 // Layout arithmetic of the main window.
-#include "MainFormLayout.h"
+#include "app/core/MainFormLayout.h"
 
 #include <algorithm>
 #include <cmath>

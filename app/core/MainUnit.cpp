@@ -1,8 +1,8 @@
 // The main window's creation handler, commands and idle handler.
-#include "MainUnit.h"
+#include "app/core/MainUnit.h"
 
-#include "CatalogueLoader.h"
-#include "ConfigurationRead.h"
+#include "catalogue/CatalogueLoader.h"
+#include "devices/ConfigurationRead.h"
 
 TMainForm::TMainForm(TApplication& application, TMainUnit& unit, TListBox& unloadedList,
                      Clipboard& clipboard, BusyCursor& busyCursor)

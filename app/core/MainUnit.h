@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "Application.h"
-#include "BusyCursor.h"
-#include "Clipboard.h"
-#include "DeviceScan.h"
-#include "DeviceTable.h"
-#include "ListBox.h"
-#include "OSTRELLibrary.h"
-#include "ProductCatalogue.h"
+#include "app/core/Application.h"
+#include "app/core/BusyCursor.h"
+#include "app/core/Clipboard.h"
+#include "app/core/ListBox.h"
+#include "catalogue/ProductCatalogue.h"
+#include "devices/DeviceScan.h"
+#include "devices/DeviceTable.h"
+#include "devices/OSTRELLibrary.h"
 
 // The program-wide data, held for the whole run. Members go in reverse order,
 // so at the end the product catalogue is released before the device table,

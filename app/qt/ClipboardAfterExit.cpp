@@ -1,6 +1,6 @@
 // The clipboard's text after the program has ended, on X11: a check of who
 // owns the selection, and the start of the keeper with the text.
-#include "ClipboardAfterExit.h"
+#include "app/qt/ClipboardAfterExit.h"
 
 #include <poll.h>
 #include <signal.h>

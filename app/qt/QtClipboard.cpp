@@ -1,10 +1,10 @@
 // The clipboard on Qt.
-#include "QtClipboard.h"
+#include "app/qt/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "DisplayText.h"
+#include "app/core/DisplayText.h"
 
 void QtClipboard::SetAsText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -1,7 +1,7 @@
 // The clipboard on Qt, as plain text converted by the text rule.
 #pragma once
 
-#include "Clipboard.h"
+#include "app/core/Clipboard.h"
 
 class QtClipboard : public Clipboard {
   public:

@@ -1,9 +1,9 @@
 // The error box on Qt.
-#include "QtErrorBox.h"
+#include "app/qt/QtErrorBox.h"
 
 #include <QMessageBox>
 
-#include "DisplayText.h"
+#include "app/core/DisplayText.h"
 
 void QtErrorBox::ShowError(const std::string& caption, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(DisplayText(caption)),

@@ -1,7 +1,7 @@
 // The error box on Qt: an application-modal message box with the critical icon.
 #pragma once
 
-#include "ErrorBox.h"
+#include "app/core/ErrorBox.h"
 
 class QtErrorBox : public ErrorBox {
   public:

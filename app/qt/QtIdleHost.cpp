@@ -1,5 +1,5 @@
 // The idle step on Qt's event dispatcher.
-#include "QtIdleHost.h"
+#include "app/qt/QtIdleHost.h"
 
 #include <QAbstractEventDispatcher>
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "Application.h"
+#include "app/core/Application.h"
 
 class QtIdleHost : public QObject {
   public:

@@ -1,5 +1,5 @@
 // The list box on Qt.
-#include "QtListBox.h"
+#include "app/qt/QtListBox.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

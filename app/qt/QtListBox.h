@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <functional>
 
-#include "ListBox.h"
+#include "app/core/ListBox.h"
 
 class QtListBox : public QListWidget, public TListBox {
   public:

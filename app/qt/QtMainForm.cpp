@@ -1,5 +1,5 @@
 // The main window on Qt.
-#include "QtMainForm.h"
+#include "app/qt/QtMainForm.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "BusyCursor.h"
-#include "MainFormLayout.h"
-#include "QtListBox.h"
-#include "SplitterBar.h"
-#include "TarnwickIcon.h"
+#include "app/core/BusyCursor.h"
+#include "app/core/MainFormLayout.h"
+#include "app/qt/QtListBox.h"
+#include "app/qt/SplitterBar.h"
+#include "app/qt/TarnwickIcon.h"
 
 class QtMainForm::Busy : public BusyCursor {
   public:

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "Application.h"
-#include "MainUnit.h"
-#include "QtClipboard.h"
+#include "app/core/Application.h"
+#include "app/core/MainUnit.h"
+#include "app/qt/QtClipboard.h"
 
 class QAction;
 class QFrame;

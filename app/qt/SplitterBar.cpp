@@ -1,5 +1,5 @@
 // The splitter bar.
-#include "SplitterBar.h"
+#include "app/qt/SplitterBar.h"
 
 #include <QMouseEvent>
 #include <cmath>

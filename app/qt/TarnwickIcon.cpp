@@ -1,8 +1,8 @@
 // The program's icon, drawn as an XPM image: a USB device with a serial-number label.
-#include "TarnwickIcon.h"
+#include "app/qt/TarnwickIcon.h"
 
 #include <QPixmap>
 
-#include "TarnwickIcon.xpm"
+#include "app/qt/TarnwickIcon.xpm"
 
 QIcon TarnwickIcon() { return QIcon(QPixmap(TarnwickIconXpm)); }

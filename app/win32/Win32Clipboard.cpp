@@ -1,11 +1,11 @@
 // The clipboard on Win32.
-#include "Win32Clipboard.h"
+#include "app/win32/Win32Clipboard.h"
 
 #include <cstring>
 #include <new>
 
-#include "DisplayText.h"
-#include "WindowsText.h"
+#include "app/core/DisplayText.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "Clipboard.h"
+#include "app/core/Clipboard.h"
 
 class Win32Clipboard : public Clipboard {
   public:

@@ -1,5 +1,5 @@
 // The panel and the splitter bar on Win32.
-#include "Win32Controls.h"
+#include "app/win32/Win32Controls.h"
 
 #include <windowsx.h>
 

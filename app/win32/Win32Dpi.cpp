@@ -1,5 +1,5 @@
 // Density and font look-up on Win32.
-#include "Win32Dpi.h"
+#include "app/win32/Win32Dpi.h"
 
 #include <commctrl.h>
 

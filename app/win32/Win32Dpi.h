@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "MainFormLayout.h"
+#include "app/core/MainFormLayout.h"
 
 // The density that the layout's figures are given for.
 constexpr double DesignDpi = 96;

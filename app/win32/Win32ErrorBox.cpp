@@ -1,10 +1,10 @@
 // The error box on Win32.
-#include "Win32ErrorBox.h"
+#include "app/win32/Win32ErrorBox.h"
 
 #include <windows.h>
 
-#include "DisplayText.h"
-#include "WindowsText.h"
+#include "app/core/DisplayText.h"
+#include "windows/WindowsText.h"
 
 void Win32ErrorBox::ShowError(const std::string& caption, const std::string& message) {
     MessageBoxW(GetActiveWindow(), WideFromUtf8(DisplayText(message)).c_str(),

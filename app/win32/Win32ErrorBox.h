@@ -2,7 +2,7 @@
 // owned by the program's active window, which takes no input while it is open.
 #pragma once
 
-#include "ErrorBox.h"
+#include "app/core/ErrorBox.h"
 
 class Win32ErrorBox : public ErrorBox {
   public:

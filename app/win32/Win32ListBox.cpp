@@ -1,10 +1,10 @@
 // The list box on Win32.
-#include "Win32ListBox.h"
+#include "app/win32/Win32ListBox.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "WindowsText.h"
+#include "windows/WindowsText.h"
 
 void Win32ListBox::Attach(HWND control) {
     control_ = control;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "ListBox.h"
+#include "app/core/ListBox.h"
 
 class Win32ListBox : public TListBox {
   public:

@@ -1,5 +1,5 @@
 // The main window on Win32.
-#include "Win32MainForm.h"
+#include "app/win32/Win32MainForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "BusyCursor.h"
-#include "Resources.h"
-#include "Win32Dpi.h"
+#include "app/core/BusyCursor.h"
+#include "app/win32/Resources.h"
+#include "app/win32/Win32Dpi.h"
 
 class Win32MainForm::Busy : public BusyCursor {
   public:

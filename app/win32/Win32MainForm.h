@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "Application.h"
-#include "MainFormLayout.h"
-#include "MainUnit.h"
-#include "Win32Clipboard.h"
-#include "Win32Controls.h"
-#include "Win32ListBox.h"
+#include "app/core/Application.h"
+#include "app/core/MainFormLayout.h"
+#include "app/core/MainUnit.h"
+#include "app/win32/Win32Clipboard.h"
+#include "app/win32/Win32Controls.h"
+#include "app/win32/Win32ListBox.h"
 
 class Win32MainForm {
   public:

@@ -1,5 +1,5 @@
 // The message loop on Win32.
-#include "Win32MessageLoop.h"
+#include "app/win32/Win32MessageLoop.h"
 
 bool DispatchWaitingMessages(Win32MainForm& form) {
     MSG message;

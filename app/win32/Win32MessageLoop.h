@@ -1,8 +1,8 @@
 // The message loop on Win32, with the application object's idle step.
 #pragma once
 
-#include "Application.h"
-#include "Win32MainForm.h"
+#include "app/core/Application.h"
+#include "app/win32/Win32MainForm.h"
 
 // Takes every waiting message with PeekMessage and dispatches it, the
 // window's keys first. False once WM_QUIT has come.

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "Application.h"
-#include "ApplicationTitle.h"
-#include "MainUnit.h"
-#include "Win32ErrorBox.h"
-#include "Win32MainForm.h"
-#include "Win32MessageLoop.h"
-#include "WindowsText.h"
+#include "app/core/Application.h"
+#include "app/core/ApplicationTitle.h"
+#include "app/core/MainUnit.h"
+#include "app/win32/Win32ErrorBox.h"
+#include "app/win32/Win32MainForm.h"
+#include "app/win32/Win32MessageLoop.h"
+#include "windows/WindowsText.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showMode) {
     // The running executable's folder, never the current directory.

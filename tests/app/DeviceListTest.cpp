@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include "MainWindowFixture.h"
-#include "RunUntilIdle.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/app/RunUntilIdle.h"
 
 namespace {
 

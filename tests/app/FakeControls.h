@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "BusyCursor.h"
-#include "Clipboard.h"
-#include "ErrorBox.h"
-#include "ListBox.h"
+#include "app/core/BusyCursor.h"
+#include "app/core/Clipboard.h"
+#include "app/core/ErrorBox.h"
+#include "app/core/ListBox.h"
 
 // A control that records what it was told to show.
 class FakeListBox : public TListBox {

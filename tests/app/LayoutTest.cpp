@@ -1,5 +1,5 @@
 // The main window's layout arithmetic, its splitter limits and its scale factor.
-#include "MainFormLayout.h"
+#include "app/core/MainFormLayout.h"
 
 #include <gtest/gtest.h>
 

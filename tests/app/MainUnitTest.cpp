@@ -1,16 +1,16 @@
 // The window's logic without a toolkit: creation, the two commands, the idle
 // hook's states and the error box, over the recording fake library.
-#include "MainUnit.h"
+#include "app/core/MainUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "CatalogueLoader.h"
-#include "FakeControls.h"
-#include "FakeOSTREL.h"
-#include "Fixtures.h"
-#include "TempFolder.h"
+#include "catalogue/CatalogueLoader.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/Fixtures.h"
+#include "tests/TempFolder.h"
+#include "tests/app/FakeControls.h"
 
 namespace {
 

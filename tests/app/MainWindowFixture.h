@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "CatalogueLoader.h"
-#include "FakeControls.h"
-#include "Fixtures.h"
-#include "QtIdleHost.h"
-#include "QtListBox.h"
-#include "QtMainForm.h"
-#include "TempFolder.h"
+#include "app/qt/QtIdleHost.h"
+#include "app/qt/QtListBox.h"
+#include "app/qt/QtMainForm.h"
+#include "catalogue/CatalogueLoader.h"
+#include "tests/Fixtures.h"
+#include "tests/TempFolder.h"
+#include "tests/app/FakeControls.h"
 
 using Lines = std::vector<std::string>;
 

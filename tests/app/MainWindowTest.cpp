@@ -15,13 +15,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "FakeOSTREL.h"
-#include "Fixtures.h"
-#include "MainFormLayout.h"
-#include "MainWindowFixture.h"
-#include "QtErrorBox.h"
-#include "QtIdleHost.h"
-#include "RunUntilIdle.h"
+#include "app/core/MainFormLayout.h"
+#include "app/qt/QtErrorBox.h"
+#include "app/qt/QtIdleHost.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/Fixtures.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/app/RunUntilIdle.h"
 
 namespace {
 

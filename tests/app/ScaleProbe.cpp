@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "Application.h"
-#include "FakeControls.h"
-#include "FakeOSTREL.h"
-#include "QtMainForm.h"
+#include "app/core/Application.h"
+#include "app/qt/QtMainForm.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/app/FakeControls.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);

@@ -1,9 +1,9 @@
 // The application title, the error box's full stop and the text rule.
 #include <gtest/gtest.h>
 
-#include "ApplicationTitle.h"
-#include "DisplayText.h"
-#include "ErrorBox.h"
+#include "app/core/ApplicationTitle.h"
+#include "app/core/DisplayText.h"
+#include "app/core/ErrorBox.h"
 
 namespace {
 

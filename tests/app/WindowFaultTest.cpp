@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FakeControls.h"
-#include "Fixtures.h"
-#include "QtIdleHost.h"
-#include "QtMainForm.h"
-#include "RunUntilIdle.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "app/qt/QtIdleHost.h"
+#include "app/qt/QtMainForm.h"
+#include "tests/Fixtures.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
+#include "tests/app/FakeControls.h"
+#include "tests/app/RunUntilIdle.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the window shows them, whatever the console's code page.
 #include <gtest/gtest.h>
 
-#include "ProgramRun.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
+#include "tests/cli/ProgramRun.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DisplayText.h"
-#include "ErrorBox.h"
-#include "Fixtures.h"
-#include "OSTRELLibrary.h"
-#include "ProgramRun.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "app/core/DisplayText.h"
+#include "app/core/ErrorBox.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/Fixtures.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
+#include "tests/cli/ProgramRun.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What a run wrote, read back from the files of its streams.
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
 
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 
 ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,

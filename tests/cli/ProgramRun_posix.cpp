@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ProgramRun.h"
+#include "tests/cli/ProgramRun.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "ProgramRun.h"
-#include "WindowsText.h"
+#include "tests/cli/ProgramRun.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <tuple>
 #include <vector>
 
-#include "Fixtures.h"
-#include "TempFolder.h"
-#include "UserInput.h"
-#include "Win32MainForm.h"
-#include "WindowsText.h"
+#include "app/win32/Win32MainForm.h"
+#include "tests/Fixtures.h"
+#include "tests/TempFolder.h"
+#include "tests/windows/UserInput.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

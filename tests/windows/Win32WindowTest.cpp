@@ -13,16 +13,16 @@
 #include <memory>
 #include <optional>
 
-#include "CatalogueLoader.h"
-#include "FakeControls.h"
-#include "FakeOSTREL.h"
-#include "MainFormLayout.h"
-#include "TempFolder.h"
-#include "UserInput.h"
-#include "Win32ErrorBox.h"
-#include "Win32MainForm.h"
-#include "Win32MessageLoop.h"
-#include "WindowsText.h"
+#include "app/core/MainFormLayout.h"
+#include "app/win32/Win32ErrorBox.h"
+#include "app/win32/Win32MainForm.h"
+#include "app/win32/Win32MessageLoop.h"
+#include "catalogue/CatalogueLoader.h"
+#include "tests/FakeOSTREL.h"
+#include "tests/TempFolder.h"
+#include "tests/app/FakeControls.h"
+#include "tests/windows/UserInput.h"
+#include "windows/WindowsText.h"
 
 namespace {
 

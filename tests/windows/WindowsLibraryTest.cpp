@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "DeviceScan.h"
-#include "Fixtures.h"
-#include "OSTRELLibrary.h"
-#include "RecordingRows.h"
-#include "TempFolder.h"
-#include "TestEnvironment.h"
+#include "devices/DeviceScan.h"
+#include "devices/OSTRELLibrary.h"
+#include "tests/Fixtures.h"
+#include "tests/RecordingRows.h"
+#include "tests/TempFolder.h"
+#include "tests/TestEnvironment.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Application.h"
-#include "ApplicationTitle.h"
-#include "ClipboardAfterExit.h"
-#include "MainUnit.h"
-#include "QtErrorBox.h"
-#include "QtIdleHost.h"
-#include "QtMainForm.h"
-#include "TarnwickIcon.h"
+#include "app/core/Application.h"
+#include "app/core/ApplicationTitle.h"
+#include "app/core/MainUnit.h"
+#include "app/qt/ClipboardAfterExit.h"
+#include "app/qt/QtErrorBox.h"
+#include "app/qt/QtIdleHost.h"
+#include "app/qt/QtMainForm.h"
+#include "app/qt/TarnwickIcon.h"
 
 int main(int argc, char* argv[]) {
     // Takes Qt's own options, such as -platform; the program has none.
