@@ -17,7 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import end_program, start_server, wait_for_caption  # noqa: E402
+from ProgramFaultsUnderXvfbTest import (end_program, start_program, start_server,  # noqa: E402
+                                        wait_for_caption)
 from ProgramUnderXvfbTest import CAPTION  # noqa: E402
 
 BOUND_SECONDS = 20
@@ -81,14 +82,8 @@ def main():
         d.sync()
         for case, devices, description, expected_calls in CASES:
             with tempfile.TemporaryDirectory() as folder:
-                devices_file = os.path.join(folder, "devices")
-                log = os.path.join(folder, "calls.log")
-                with open(devices_file, "w") as f:
-                    f.write(devices)
-                env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                           OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
-                env.pop("OSTREL_SIM_DELAY_MS", None)
-                process = subprocess.Popen([program], env=env, cwd=folder)
+                process, log = start_program(program, folder, devices,
+                                             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
                 window = None
                 try:
                     deadline = time.monotonic() + BOUND_SECONDS

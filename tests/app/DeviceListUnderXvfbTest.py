@@ -21,7 +21,7 @@ from Xlib import X, XK, display, error
 from Xlib.ext import xfixes, xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import (TITLE, end_program, start_server,  # noqa: E402
+from ProgramFaultsUnderXvfbTest import (TITLE, end_program, start_program, start_server,  # noqa: E402
                                          wait_for_caption)
 from ProgramUnderXvfbTest import CAPTION, next_event, window_name  # noqa: E402
 
@@ -167,15 +167,7 @@ class Desktop:
 
 
 def start(desktop, program, folder, devices):
-    devices_file = os.path.join(folder, "devices")
-    log = os.path.join(folder, "calls.log")
-    with open(devices_file, "w") as f:
-        f.write(devices)
-    if os.path.exists(log):
-        os.remove(log)
-    env = dict(os.environ, **QUIET, OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
-    env.pop("OSTREL_SIM_DELAY_MS", None)
-    process = subprocess.Popen([program], env=env, cwd=folder)
+    process, log = start_program(program, folder, devices, **QUIET)
     window, _ = wait_for_caption(desktop.d, desktop.root, (CAPTION,),
                                  time.monotonic() + BOUND_SECONDS)
     if window is None:

@@ -84,6 +84,21 @@ def close(d, window):
     d.flush()
 
 
+def start_program(program, folder, devices, **env):
+    """Starts `program` in `folder` on the stand-in library serving `devices`
+    (a devices file's text), at full speed and with its calls logged; returns
+    the process and the call log's path."""
+    devices_file = os.path.join(folder, "devices")
+    log = os.path.join(folder, "calls.log")
+    with open(devices_file, "w") as f:
+        f.write(devices)
+    if os.path.exists(log):
+        os.remove(log)
+    environment = dict(os.environ, **env, OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
+    environment.pop("OSTREL_SIM_DELAY_MS", None)
+    return subprocess.Popen([program], env=environment, cwd=folder), log
+
+
 def end_program(d, window, process, log, failures, name):
     """Closes the window (when there is one) and waits, within the bound, for
     the program to end with code 0; returns the run's call log."""
@@ -116,15 +131,9 @@ def run_case(d, root, program, libraries, case):
         elif catalogue is not None:
             with open(os.path.join(program_folder, CATALOGUE), "wb") as f:
                 f.write(catalogue)
-        devices_file = os.path.join(folder, "devices")
-        log = os.path.join(folder, "calls.log")
-        with open(devices_file, "w") as f:
-            f.write(devices)
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-test-bus",
-                   OSTREL_SIM_DEVICES=devices_file, OSTREL_SIM_LOG=log)
-        env.pop("OSTREL_SIM_DELAY_MS", None)
-        process = subprocess.Popen([os.path.join(program_folder, os.path.basename(program))],
-                                   env=env, cwd=folder)
+        process, log = start_program(
+            os.path.join(program_folder, os.path.basename(program)), folder, devices,
+            DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-test-bus")
         window = None
         try:
             deadline = time.monotonic() + BOUND_SECONDS
