@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device scan's rows in a plain Qt list widget, for the start-up benchmark's
 // programs: the rows a window shows, without the program's own list box.
 #pragma once

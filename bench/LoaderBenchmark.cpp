@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue loader on generated catalogue files of growing size, read from
 // disk (the page cache, after the first run) as at start-up, and the floor it
 // is held to: a plain read of the same file with a walk over its lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look-alike floor that the start-up benchmark (startup.py) measures the
 // program against: a Qt Widgets window with the program's widget set (two
 // list boxes, two captioned buttons) at the program's client size and scale

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of 32 devices against a large catalogue, and the serial number text.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the steps of the program's start one by one, in a fresh process, for
 // the start-up benchmark (startup.py): from the process's start (the
 // launcher's monotonic clock, passed as an argument, in nanoseconds) to

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Start-up benchmark: the program, its look-alike floor and usbview under Xvfb.
 
 Per case and round it takes, from the moment the process is started: mapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills the product catalogue from the product sections of the catalogue file.
 #include "catalogue/CatalogueLoader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills the product catalogue from the catalogue file in the program's folder,
 // or from a catalogue file named by the user.
 #pragma once

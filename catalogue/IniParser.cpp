@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INI text parsed in one streaming pass. Each line is taken apart as its bytes
 // arrive, into fields that keep only as much as the list and value limits can
 // let through, so neither the file nor one of its lines is ever held whole.

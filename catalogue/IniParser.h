@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue file's reader. One pass over the INI text, taken in pieces of
 // any size, hands on only what the Windows profile-file service's list and
 // value limits let through: the sections whose names fit the section list, and

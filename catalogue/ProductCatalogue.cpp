@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue match: which entry names a device's product ID.
 #include "catalogue/ProductCatalogue.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The product catalogue: display names of known products, in file order, and
 // the match of a device's product ID to its entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options through CLI11, which also writes the usage text.
 #include "cli/CommandLine.h"
 

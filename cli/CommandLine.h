@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-list's command line: its options, its usage text, and what a
 // command line asks for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain and JSON listings, through the window's text rule.
 #include "cli/DeviceListing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device lines as tarnwick-list prints them: the scan's lines collected in
 // list order, as plain text or as one JSON document, both in UTF-8.
 #pragma once

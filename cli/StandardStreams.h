@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tarnwick-list needs of its platform: its command line, its own folder,
 // and the standard streams, written as UTF-8 text.
 #pragma once

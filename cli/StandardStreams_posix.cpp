@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard streams, command line and program folder on Linux.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard streams, command line and program folder on Windows: a console
 // gets UTF-16 through WriteConsoleW, so that names show in any code page; a
 // file or a pipe gets the UTF-8 bytes.

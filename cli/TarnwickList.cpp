@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-list: the window's device lines on standard output, for scripts and
 // stations without a display. It loads the catalogue and scans (or redetects
 // and scans) exactly as the window does at its start, prints, and ends.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both mingw-w64 cross builds share: the compilers of the triplet in
 # MINGW_TRIPLET, a static C++ runtime, and Wine as the emulator that runs the
 # tests. Included by the toolchain files beside it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine: wine-run.sh win32|win64 PROGRAM [ARGUMENTS...]
 #
 # Each architecture has a private prefix under $TARNWICK_WINE_ROOT (by default

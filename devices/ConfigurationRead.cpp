@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration byte read.
 #include "devices/ConfigurationRead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration byte read: one vendor request to a device, whose byte
 // the program does not use.
 #pragma once

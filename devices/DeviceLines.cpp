@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device line texts: named, blank and unlisted devices.
 #include "devices/DeviceLines.h"
 

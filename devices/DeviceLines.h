@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of one device line, made from a device's product ID, its device
 // index and the product catalogue.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the scan hands its device lines to, and what it needs of the list that
 // shows them; the window's list box implements the latter, and tests record
 // through it.

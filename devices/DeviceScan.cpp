@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device scan and redetection.
 #include "devices/DeviceScan.h"
 

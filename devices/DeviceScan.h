@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device scan: walks the library's 32 slots into the device table and the
 // list's rows, and rebuilds both on redetection.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One listed device, and the table of them in the order of the list's rows.
 #pragma once
 

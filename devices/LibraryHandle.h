@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A loaded shared library, closed when the handle goes; one implementation per platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared libraries through dlopen, for Linux.
 #include <dlfcn.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DLLs through LoadLibraryExW and GetProcAddress, for Windows.
 #include <windows.h>
 

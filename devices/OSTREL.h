@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five C functions of the maker's device library, as the program and the
 // stand-in library both declare them, and the table that holds them once bound.
 #pragma once

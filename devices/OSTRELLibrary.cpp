@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All-or-nothing binding of the device library's five functions.
 #include "devices/OSTRELLibrary.h"
 

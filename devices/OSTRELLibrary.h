@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binds the device library at run time, all five functions or none, and keeps
 // trying at each use until a binding succeeds.
 #pragma once

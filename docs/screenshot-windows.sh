@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the 32-bit Windows executable, starts it under Wine on the stand-in
 # OSTREL.dll's demo devices on a private X server, and saves its window as
 # docs/screenshot-windows.png.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds, starts the program on the stand-in library's demo devices on a
 # private X server, and saves its window as docs/screenshot.png.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, checking
 // what every loaded catalogue must satisfy, and the reader's pass over the same
 // bytes, which must not depend on how the bytes are split into pieces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the stand-in library's devices-file parser on arbitrary bytes.
 #include <cstdint>
 #include <cstdio>

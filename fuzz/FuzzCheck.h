@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of the fuzz targets: a broken invariant aborts, which libFuzzer and
 // the replay driver both report as a finding.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once on every file of the folders and files it is given,
 // so that the seed corpus and every input that once found a fault replay as an
 // ordinary test in builds without libFuzzer.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by the install: writes the desktop entry for the folder the program is
 # actually installed into, which `cmake --install --prefix` may change after
 # configuration, and installs it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's own icon image, the one its window shows, as the PNG
 // file that the desktop's icon theme and the install folder get.
 #include <QImage>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the AppStream metainfo file from its template. AppStream takes a
 # screenshot only as a web address, so the screenshot is listed only when the
 # address where docs/screenshot.png is published is given.

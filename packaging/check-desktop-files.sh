@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into scratch folders, with the default prefix and with a
 # prefix that needs quoting in a command line, and checks the desktop entry
 # with desktop-file-validate and the AppStream data with appstreamcli, the

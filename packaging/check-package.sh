@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Debian package from a built tree with cpack and checks it: its
 # computed dependencies, its exact file list, the unpacked program's folder,
 # tarnwick-list with its link and its manual page, and that the catalogue is a conffile that an upgrade leaves alone once a

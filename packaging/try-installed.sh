@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a package made by scripts/package.sh on this machine (as root or
 # through sudo), starts the installed program on a private X server, checks
 # that its window appears, runs tarnwick-list by its name, and removes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and libFuzzer into build-fuzz/ (or
 # $TARNWICK_FUZZ_BUILD_DIR) and runs every target at once, each for
 # $TARNWICK_FUZZ_SECONDS seconds (60 unless set), starting from its seed corpus

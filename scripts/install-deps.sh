@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing, with apt-get as root or
 # through sudo, and does nothing when they are all there. Without arguments,
 # the packages that building, running and testing on Linux need; otherwise

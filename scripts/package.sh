@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds into build-package/ (or the folder given as
 # $TARNWICK_PACKAGE_BUILD_DIR) and makes the Debian package there with cpack.
 # Arguments go to CMake's configuration and stay in that folder's cache, e.g.

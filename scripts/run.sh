@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and starts the program on the stand-in
 # library's built-in devices and the sample catalogue.
 set -euo pipefail

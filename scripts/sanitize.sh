@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer into build-sanitize/ (or $TARNWICK_SANITIZE_BUILD_DIR) and runs
 # every test there. Any finding ends the process with a failure, so it fails

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The sanitizers' run-time settings, sourced by scripts/sanitize.sh and by
 # anyone who runs a program of the sanitizer build by hand.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows executables, 32-bit into build-win32/ and 64-bit into
 # build-win64/, with Debian's mingw-w64 cross compilers, runs their tests under
 # Wine in a private prefix that is removed afterwards with what Wine left in

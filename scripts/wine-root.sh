@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that run Windows programs under Wine: makes a private
 # Wine root for cmake/wine-run.sh (TARNWICK_WINE_ROOT) and, on exit, stops its
 # Wine servers and removes it together with the server folders that Wine made

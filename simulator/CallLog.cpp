@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call log's line for each of the five functions.
 #include "simulator/CallLog.h"
 

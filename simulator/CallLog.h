@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call log's lines, one per call to the device library: written by the
 // stand-in library and by the tests' recording fake, so that both log alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parser of the devices file, and the built-in demo set written in its form.
 #include "simulator/DevicesFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in library's devices file: which slots hold a device, with what
 // product ID, serial number and faults.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in device library: serves the devices of a devices file (or the
 // built-in demo set) through the same five C functions as the maker's library.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a catalogue file in a test, and the loaded entries as text to compare.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue loader on real files: which sections give entries, the sample
 // catalogue, and a loaded catalogue naming the stand-in library's devices.
 #include "catalogue/CatalogueLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device line texts and the serial number text.
 #include "devices/DeviceLines.h"
 

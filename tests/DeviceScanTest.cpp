@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan, the device table and redetection, against the recording fake.
 #include "devices/DeviceScan.h"
 

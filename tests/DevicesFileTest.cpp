@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in library's devices file parser.
 #include "simulator/DevicesFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording fake device library.
 #include "tests/FakeOSTREL.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A device library that lives in the test: it serves the devices a test sets
 // up and records every call, in order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults and hostile input at the core: device libraries that cannot be bound,
 // the stand-in library's faults across redetections, slow calls, and catalogue
 // files that are garbage, huge, or no readable file at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests share: where the build puts the stand-in library and the
 // library that lacks a function, the device library's file name, the
 // stand-in library's demo set with the catalogue that names it, and a file

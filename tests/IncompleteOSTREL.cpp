@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A device library that lacks GenericVendorRead, for the binding's all-or-nothing test.
 #include "devices/OSTREL.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI reader on in-memory text: line ends, blanks, headers, comments,
 // keys and values, repeats, byte-order marks, NUL bytes and the list and
 // value limits.

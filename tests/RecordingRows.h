@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of device lines that remembers its rows, its selection and what was done to it.
 #pragma once
 

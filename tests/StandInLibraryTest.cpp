@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binding on the real stand-in library: the demo set, a changed
 // devices file, and the call log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets and removes environment variables of the test process, on POSIX and on
 // Windows, where the C runtime that the stand-in library shares reads them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text conversions and module paths on Windows.
 #include "windows/WindowsText.h"
 

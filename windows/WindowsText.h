@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 and UTF-8 for the Windows API, and the full path of a loaded module:
 // what the device library's binding and the Win32 window both need of Windows.
 #pragma once

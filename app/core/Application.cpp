@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object's guard, idle step and error box.
 #include "app/core/Application.h"
 

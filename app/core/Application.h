@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: its title, its idle hook and its error box, and the
 // guard that brings every error a handler raises to the error box.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application title, from the executable's path.
 #include "app/core/ApplicationTitle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application title: the caption of the error box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The busy pointer, shown while the device library keeps the window waiting.
 #pragma once
 

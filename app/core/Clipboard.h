@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window's logic needs of the system clipboard.
 #pragma once
 

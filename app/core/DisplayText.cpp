@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Valid UTF-8 as it is, anything else as Windows-1252.
 #include "app/core/DisplayText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion of the program's 8-bit text for a widget or the clipboard.
 #pragma once
 

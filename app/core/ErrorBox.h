@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs of the error box: a modal message box with one OK
 // button and the stop icon, captioned with the application title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object's single slot for an idle handler.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of a list box, kept once for every backend.
 #include "app/core/ListBox.h"
 

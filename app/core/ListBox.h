@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list box as the window's logic sees it: it keeps the rows, 8-bit text
 // added in order and never sorted, and has at most one selected row. A
 // toolkit backend only shows, clears and selects them in its control.

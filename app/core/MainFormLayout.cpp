@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout arithmetic of the main window.
 #include "app/core/MainFormLayout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's layout arithmetic: where each component goes for a given
 // client size and scale factor s, the splitter's limits, and s itself.
 //

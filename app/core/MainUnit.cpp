@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's creation handler, commands and idle handler.
 #include "app/core/MainUnit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's unit: the program-wide arrays and the window's logic,
 // its creation handler, its two commands and its idle handler.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-clipboard-keeper: serves the text that Tarnwick left on the X
 // CLIPBOARD selection after the program has ended, until another client takes
 // the selection or the X server goes away. Plain xcb, so that it starts fast

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard's text after the program has ended, on X11: a check of who
 // owns the selection, and the start of the keeper with the text.
 #include "app/qt/ClipboardAfterExit.h"

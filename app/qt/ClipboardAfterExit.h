@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard's text after the program has ended, on X11.
 #pragma once
 

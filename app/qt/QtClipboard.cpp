@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard on Qt.
 #include "app/qt/QtClipboard.h"
 

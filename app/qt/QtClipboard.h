@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard on Qt, as plain text converted by the text rule.
 #pragma once
 

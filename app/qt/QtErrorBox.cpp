@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box on Qt.
 #include "app/qt/QtErrorBox.h"
 

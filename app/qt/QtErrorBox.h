@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box on Qt: an application-modal message box with the critical icon.
 #pragma once
 

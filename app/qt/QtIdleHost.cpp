@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The idle step on Qt's event dispatcher.
 #include "app/qt/QtIdleHost.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the application's idle step each time Qt's event loop has emptied its
 // queue and is about to wait.
 #pragma once

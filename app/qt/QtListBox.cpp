@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list box on Qt.
 #include "app/qt/QtListBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list box on Qt: a list widget that shows the rows TListBox keeps, never
 // loses its selection while it has rows, and draws an explanation in place
 // of rows while it has none.

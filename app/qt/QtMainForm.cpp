@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Qt.
 #include "app/qt/QtMainForm.h"
 

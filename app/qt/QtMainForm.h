@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Qt: the components of the layout, their placement for
 // the window's size and scale factor, the keys, and the handlers' wiring to
 // the window's logic.

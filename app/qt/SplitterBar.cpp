@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splitter bar.
 #include "app/qt/SplitterBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A horizontal splitter bar: reports how far the pointer has moved since the
 // bar was pressed, so that the window resizes its panes while dragging.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: sets up the application object, creates the main window,
 // runs the event loop until the window closes, leaves the clipboard's text to
 // outlive the program, and releases the arrays.

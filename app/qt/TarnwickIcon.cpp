@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon, drawn as an XPM image: a USB device with a serial-number label.
 #include "app/qt/TarnwickIcon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon, 32 x 32 in 16 colours, for the application and the window.
 #pragma once
 

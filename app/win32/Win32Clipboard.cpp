@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard on Win32.
 #include "app/win32/Win32Clipboard.h"
 

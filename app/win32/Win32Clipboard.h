@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard on Win32: the line as CF_TEXT in the ANSI code page, and as
 // CF_UNICODETEXT as well where that code page cannot hold it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel and the splitter bar on Win32.
 #include "app/win32/Win32Controls.h"
 

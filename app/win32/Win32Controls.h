@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's two controls of its own, which Win32 does not have: a panel
 // with a raised border, and a horizontal splitter bar that reports how far the
 // pointer has moved since the bar was pressed, so that the window resizes its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Density and font look-up on Win32.
 #include "app/win32/Win32Dpi.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen density of a window, the desktop's message font at a density,
 // and the size that a button's caption needs in it.
 #pragma once

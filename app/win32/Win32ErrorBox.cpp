@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box on Win32.
 #include "app/win32/Win32ErrorBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box on Win32: MessageBox with one OK button and the stop icon,
 // owned by the program's active window, which takes no input while it is open.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list box on Win32: a LISTBOX control that shows the rows TListBox keeps,
 // selects the row under a right click, asks for a context menu, and draws a
 // text of its own while it has no rows.

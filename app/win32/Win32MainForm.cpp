@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Win32.
 #include "app/win32/Win32MainForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on Win32: the components of the layout as child windows,
 // their placement for the window's size, scale factor and screen density, the
 // keys and the focus, and the handlers' wiring to the window's logic.

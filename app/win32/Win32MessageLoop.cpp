@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop on Win32.
 #include "app/win32/Win32MessageLoop.h"
 

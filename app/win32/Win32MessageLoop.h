@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop on Win32, with the application object's idle step.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry on Windows: sets up the application object, creates the main
 // window, runs the message loop until the window closes, and releases the arrays.
 #include <windows.h>

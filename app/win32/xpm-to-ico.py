@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the program's XPM image as a Windows icon file: one image, 4 bits
 per pixel (16 colours), with the XPM's transparent pixels masked out.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the real program on an X server and a session bus of its own, with a
 real accessibility (AT-SPI) bus, and reads its controls as a screen reader
 does: the lists "Device lines" and "Log", the push buttons "Redetect" and "Copy

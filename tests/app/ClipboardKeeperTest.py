@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the clipboard keeper alone on an X server of its own: the test owns
 CLIPBOARD, starts the keeper with the text on a socket, and checks that it
 takes the selection over, answers each target as ICCCM says, leaves its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window's device list as an operator uses it: a selection that no
 // gesture removes, the context menu and the keys that copy a line or its
 // serial number alone, the explanation an empty list draws, and the names a

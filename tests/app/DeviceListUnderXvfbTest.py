@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the real program on an X server of its own and uses its device list as
 an operator does, through the X server's test extension: clicks and keys that
 must keep a row selected, Ctrl+C and Ctrl+Shift+C that copy the line or the

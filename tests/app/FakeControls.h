@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for what a toolkit backend gives the window's logic: a list box,
 // a clipboard that can refuse, an error box that records instead of blocking,
 // and a pointer that counts how often it showed busy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's layout arithmetic, its splitter limits and its scale factor.
 #include "app/core/MainFormLayout.h"
 

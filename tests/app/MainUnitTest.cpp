@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's logic without a toolkit: creation, the two commands, the idle
 // hook's states and the error box, over the recording fake library.
 #include "app/core/MainUnit.h"

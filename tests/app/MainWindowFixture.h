@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt main window on the stand-in library, for the window tests: a program
 // folder with the devices file, the catalogue and the call log, the window
 // started on it, and its widgets, rows and calls read back.

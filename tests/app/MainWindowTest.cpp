@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt main window on the stand-in library: start-up, the commands, the
 // keys, the idle read, the layout and the splitter, read back through the
 // widgets, the clipboard and the library's call log.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the real program, copied into a folder of its own, under faults on an X
 server of its own: a device library that is missing or lacks a function, no
 catalogue, a catalogue of garbage, no device (so the idle read is still pending

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the real program, copied with the stand-in library and the clipboard
 keeper into a folder of its own, on an X server of its own and in a terminal
 of its own, and checks what is left of a copy once its window has closed:

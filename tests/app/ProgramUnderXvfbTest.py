@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the real program on an X server (under xvfb-run), finds its window by
 its caption, and checks the caption, the client size for the scale factor, the
 centred position, the library calls of the run and the exit code on close.

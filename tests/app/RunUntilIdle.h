@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the Qt event loop until it is about to wait for events.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the scale factor and the client size that the main window takes on
 // the current display, for the test that measures the real program's window.
 #include <QApplication>

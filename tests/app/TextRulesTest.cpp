@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application title, the error box's full stop and the text rule.
 #include <gtest/gtest.h>
 

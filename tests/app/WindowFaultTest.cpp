@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window closed while its configuration byte read is still pending: the
 // idle hook goes with the window, so no later idle step reaches it.
 #include <gtest/gtest.h>

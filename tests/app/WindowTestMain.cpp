@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry of the window tests: one QApplication for the test, on the platform
 // that the test's environment names (offscreen under CTest).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarnwick-list.exe with its standard output on a console: the names show as
 // the window shows them, whatever the console's code page.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real tarnwick-list on the stand-in library: its lines and its JSON, the
 // library's calls, the names through the window's text rule, and every exit
 // status with its message.

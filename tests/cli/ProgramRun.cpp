@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run wrote, read back from the files of its streams.
 #include "tests/cli/ProgramRun.h"
 

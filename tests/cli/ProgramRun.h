@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program to its end as a script would, its standard output and
 // standard error taken into files, and gives back what it wrote and its exit
 // status; one implementation per platform.

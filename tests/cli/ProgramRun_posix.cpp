@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program through posix_spawn, for Linux.
 #include <fcntl.h>
 #include <spawn.h>

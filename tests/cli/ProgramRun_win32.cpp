@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program through CreateProcessW with its streams redirected, for
 // Windows (and Wine).
 #include <windows.h>

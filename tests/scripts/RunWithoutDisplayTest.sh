@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/run.sh without a display: a plain message and a failure, before it
 # installs or builds anything.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds the clipboard open, as another program may, until it is told to let go.
 //
 // usage: ClipboardHolder HELD_EVENT RELEASE_EVENT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs Tarnwick.exe as a user would, beside the stand-in OSTREL.dll with its
 // demo devices and the sample catalogue: finds the window by its caption,
 // reads its rows and the labels that name its lists, copies the selected one,

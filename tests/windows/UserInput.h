@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys and mouse buttons as the user's hardware gives them, for SendInput:
 // they go to the foreground window, whichever process it belongs to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 window in the test's own process: the rows as the list boxes show
 // them, the clipboard's formats, a clipboard that another program holds, the
 // keys through the dialog manager, the placement of the child windows, the

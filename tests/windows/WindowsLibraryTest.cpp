@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binding on Windows: decorated stdcall exports, folders outside the ANSI
 // code page, and a device library in the current directory, which is never used.
 #include <gtest/gtest.h>
