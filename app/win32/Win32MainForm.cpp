@@ -67,21 +67,24 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
 
     // Created from the top of the stacking order down. Each list box comes
     // right after a hidden label with its name, which screen readers take as
-    // the list's name. UnloadedList grows under "Copy to clipboard", which
-    // keeps its place, once the window is wider than at start (and under
-    // both buttons' first column at any width): the buttons stand above it,
-    // and it is clipped where they are. Tab therefore runs in MoveFocus's
-    // order, not in the stacking order as the dialog manager's would.
+    // the list's name. "Copy to clipboard" keeps its place while UnloadedList
+    // grows under it once the window is wider than at start (and under both
+    // buttons' first column at any width), and "&Redetect" grows down over it
+    // once the window is taller: it stands above both, which are clipped
+    // where it is. Tab therefore runs in MoveFocus's order, not in the
+    // stacking order as the dialog manager's would.
     CreateLabel(L"Log", window_, LogLabelId);
     logList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, window_, LogListId));
     mainPanel_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, window_, MainPanelId);
     panel5_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, mainPanel_, Panel5Id);
-    reloadButton_ = CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | BS_PUSHBUTTON, 0, panel5_,
-                                ReloadButtonId);
-    copyButton_ = CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | BS_PUSHBUTTON, 0,
-                              panel5_, CopySNToClipboardId);
+    copyButton_ =
+        CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON,
+                    0, panel5_, CopySNToClipboardId);
+    reloadButton_ =
+        CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0,
+                    panel5_, ReloadButtonId);
     CreateLabel(L"Device lines", panel5_, DeviceLinesLabelId);
     unloadedList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle | WS_CLIPSIBLINGS, WS_EX_CLIENTEDGE,
                                      panel5_, UnloadedListId));

@@ -40,7 +40,10 @@ TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResiz
     EXPECT_EQ(Bounds(Id::LogListId).Height, log.Height);
 }
 
-TEST_F(Win32WindowTest, CopyButtonStaysAboveUnloadedListWhenTheWindowWidens) {
+// "Copy to clipboard" keeps its place while UnloadedList grows under it in a
+// wider window and "&Redetect" over it in a taller one: it stays in front of
+// both, drawn whole, and a click anywhere on it copies.
+TEST_F(Win32WindowTest, CopyButtonStaysInFrontWhenTheWindowGrows) {
     for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
     Start();
     SetForegroundWindow(window->Handle());
@@ -49,22 +52,53 @@ TEST_F(Win32WindowTest, CopyButtonStaysAboveUnloadedListWhenTheWindowWidens) {
     const Image atStart = Pixels(copy);
     RECT rect;
     GetWindowRect(copy, &rect);
-    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    for (int extra : {30, 100}) {
-        SCOPED_TRACE(extra);
-        Widen(Scaled(extra, window->PixelScale()));
-        ASSERT_GT(Bounds(Id::UnloadedListId).Width, Bounds(Id::CopySNToClipboardId).Left);
-        // As when a row is selected: the list alone repaints.
-        InvalidateRect(Control(Id::UnloadedListId), nullptr, TRUE);
-        UpdateWindow(Control(Id::UnloadedListId));
+    const struct Size {
+        int Wider;
+        int Taller;
+    } sizes[] = {{30, 0}, {100, 0}, {0, 8}, {0, 50}, {0, 150}, {30, 50}, {100, 50}, {100, 150}};
+    const auto trace = [](const Size& size) {
+        return std::to_string(size.Wider) + " wider, " + std::to_string(size.Taller) + " taller";
+    };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(trace(size));
+        Grow(size.Wider, size.Taller);
+        const TBounds copyBounds = Bounds(Id::CopySNToClipboardId);
+        const TBounds reload = Bounds(Id::ReloadButtonId);
+        EXPECT_TRUE(Bounds(Id::UnloadedListId).Width > copyBounds.Left ||
+                    (reload.Left < copyBounds.Left + copyBounds.Width &&
+                     reload.Top + reload.Height > copyBounds.Top))
+            << "nothing overlaps the button at this size";
+        // As when a row is selected, or the pointer passes over "&Redetect":
+        // the neighbour alone repaints.
+        for (Id neighbour : {Id::UnloadedListId, Id::ReloadButtonId}) {
+            InvalidateRect(Control(neighbour), nullptr, TRUE);
+            UpdateWindow(Control(neighbour));
+        }
         EXPECT_TRUE(Pixels(copy) == atStart) << "the button is not drawn as at start";
-        EXPECT_EQ(WindowFromPoint(middle), copy);
+        int elsewhere = 0;
+        for (LONG y = rect.top; y < rect.bottom; ++y) {
+            for (LONG x = rect.left; x < rect.right; ++x)
+                elsewhere += WindowFromPoint({x, y}) != copy;
+        }
+        EXPECT_EQ(elsewhere, 0) << "of the button's "
+                                << (rect.right - rect.left) * (rect.bottom - rect.top)
+                                << " points, those that find another window";
     }
-    // A click on the middle of the button copies the selected row, where the
-    // list, were it on top, would select its last row.
-    Send(Click(middle));
-    EXPECT_EQ(Selected(), 0);
-    EXPECT_EQ(ClipboardText(CF_TEXT), RelayCard0);
+    // A click on the middle copies the selected row, where the list would
+    // select its last row and "&Redetect" would redetect. (After the pixels,
+    // since the pointer leaves the button hot.)
+    const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(trace(size));
+        Grow(size.Wider, size.Taller);
+        SendMessageW(Control(Id::UnloadedListId), LB_SETCURSEL, 1, 0);
+        const std::size_t redetections = Calls("ClearDevices").size();
+        PutOnClipboard(window->Handle(), "held before");
+        Send(Click(middle));
+        EXPECT_EQ(Selected(), 1);
+        EXPECT_EQ(ClipboardText(CF_TEXT), "Relay Card (Device #1/SN: 0000 001F 2A3B 4C5D)");
+        EXPECT_EQ(Calls("ClearDevices").size(), redetections);
+    }
 }
 
 TEST_F(Win32WindowTest, SplitterResizesLiveAndKeepsBothPanesThirtyHigh) {
