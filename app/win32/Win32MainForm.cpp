@@ -259,7 +259,8 @@ void Win32MainForm::RunHandler(void (TMainForm::*handler)()) {
 
 void Win32MainForm::ShowContextMenu(POINT screen) {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, CopyLineCommand, L"&Copy line\tCtrl+C");
+    AppendMenuW(menu, MF_STRING | (form_->CanCopyLine() ? 0 : MF_GRAYED), CopyLineCommand,
+                L"&Copy line\tCtrl+C");
     AppendMenuW(menu, MF_STRING | (form_->CanCopySerialNumber() ? 0 : MF_GRAYED),
                 CopySerialNumberCommand, L"Copy &serial number\tCtrl+Shift+C");
     const UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,

@@ -284,10 +284,22 @@ TEST_P(EmptyListTest, DrawsItsReasonCentredUntilTheFirstRowReplacesIt) {
     EXPECT_LE(std::abs(ink.bounds.top() - (area.bottom() - ink.bounds.bottom())), 2);
     EXPECT_GT(ink.bounds.width(), QFontMetrics(list->font()).horizontalAdvance("No device") - 1);
 
+    // The button and Ctrl+C give the index error; the menu offers nothing to copy.
     errorBox.Shown.clear();
     QTest::mouseClick(Button("CopySNToClipboard"), Qt::LeftButton);
+    QTest::keySequence(List(), QKeySequence::Copy);
     EXPECT_EQ(errorBox.Shown,
-              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
+              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"},
+                                       {"Tarnwick", "List index out of bounds (-1)"}}));
+    errorBox.Shown.clear();
+    QTest::keyClick(List(), Qt::Key_Menu);
+    QMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : menu->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    QTest::keyClick(menu, Qt::Key_C);
+    if (QMenu* still = OpenMenu()) still->close();
+    EXPECT_TRUE(errorBox.Shown.empty());
 
     if (!GetParam().libraryLoads) return;
     const std::size_t callsBefore = Log().size();
@@ -295,6 +307,10 @@ TEST_P(EmptyListTest, DrawsItsReasonCentredUntilTheFirstRowReplacesIt) {
     QTest::mouseClick(Button("ReloadButton"), Qt::LeftButton);
     EXPECT_EQ(Rows(), Lines{"Blank Device (Device #4)"});
     EXPECT_EQ(list->accessibleDescription(), "");
+    QTest::keyClick(List(), Qt::Key_Menu);
+    ASSERT_NE(OpenMenu(), nullptr);
+    EXPECT_TRUE(OpenMenu()->actions()[0]->isEnabled()) << "no \"Copy line\" once a row is there";
+    OpenMenu()->close();
     const Ink rowInk = InkOf(list->viewport(), disabled);
     EXPECT_LT(rowInk.bounds.bottom(), list->visualItemRect(list->item(0)).bottom() + 1)
         << "nothing drawn below the row";

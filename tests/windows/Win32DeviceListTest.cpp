@@ -58,10 +58,14 @@ struct MenuWatch {
     }
 };
 
+void PrintTo(const MenuWatch::Entry& entry, std::ostream* out) {
+    *out << Utf8FromWide(entry.Text) << (entry.Enabled ? "" : " (greyed)");
+}
+
 using Menus = std::vector<std::vector<MenuWatch::Entry>>;
 
-std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber) {
-    return {{L"&Copy line\tCtrl+C", true}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
+std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber, bool line = true) {
+    return {{L"&Copy line\tCtrl+C", line}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
 }
 
 // `text` as DrawText lays it out in `list`'s font, in black on white, the
@@ -171,7 +175,8 @@ TEST_F(Win32WindowTest, MenuKeyAndShiftF10OpenTheMenuOnTheSelectedRow) {
     EXPECT_TRUE(recordingBox.Shown.empty());
 }
 
-TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
+// The button and Ctrl+C give the index error; the menu offers nothing to copy.
+TEST_F(Win32WindowTest, MenuOnTheEmptyListOffersNothingToCopy) {
     Start();
     SetForegroundWindow(window->Handle());
     Turn();
@@ -179,8 +184,10 @@ TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
     {
         MenuWatch menu('c');
         Send(Click(OnRow(0), true));
-        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false)}));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false, false)}));
     }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+    Send(Chord({VK_CONTROL, 'C'}));
     EXPECT_EQ(recordingBox.Shown,
               (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");
