@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/app/MainWindowFixture.h"
@@ -211,6 +212,47 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"Blank", Opener::MenuKey, 2, false, "held before"},
                       MenuCase{"Unlisted", Opener::ShiftF10, 3, false, "held before"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The keyboard's menu on a selected row scrolled out of view: the list
+// brings the row into view first and the menu opens below it, inside the
+// window, on the row it copies.
+TEST_F(DeviceListTest, KeyboardMenuScrollsTheSelectedRowIntoViewAndOpensAtIt) {
+    std::string devices;
+    for (int slot = 0; slot < 32; ++slot) devices += std::to_string(slot) + " 8002 1F2A3B4C5D\n";
+    Start(devices);
+    Activate();
+    QtListBox* list = List();
+    const struct {
+        const char* name;
+        int row;
+        bool scrollDown;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"row 0, the list scrolled down, Menu key", 0, true, Qt::Key_Menu, {}},
+                 {"row 31, the list at the top, Shift+F10", 31, false, Qt::Key_F10, Shift},
+                 {"row 16, the list scrolled down, Shift+F10", 16, true, Qt::Key_F10, Shift}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setCurrentRow(c.row);
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(c.scrollDown ? bar->maximum() : bar->minimum());
+        ASSERT_FALSE(list->viewport()->rect().contains(list->visualItemRect(list->item(c.row))))
+            << "the row is in view before the menu";
+        QGuiApplication::clipboard()->setText("held before");
+        QTest::keyClick(list, c.key, c.modifiers);
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        const QRect row = list->visualItemRect(list->item(c.row));
+        EXPECT_TRUE(list->viewport()->rect().contains(row)) << "the row is not in view";
+        const QPoint below = list->viewport()->mapToGlobal(row.bottomLeft());
+        EXPECT_EQ(std::pair(menu->x(), menu->y()), std::pair(below.x(), below.y()));
+        EXPECT_TRUE(window->frameGeometry().contains(menu->pos()))
+            << "the menu opens away from the window";
+        QTest::keyClick(menu, Qt::Key_C);
+        EXPECT_EQ(Clipboard().toStdString(), Named(c.row));
+    }
+    EXPECT_TRUE(errorBox.Shown.empty());
+}
 
 TEST_F(DeviceListTest, CtrlShiftCCopiesTheSerialNumberAloneOrNothing) {
     StartOnFourDevices(0);
