@@ -11,6 +11,8 @@
 #include "app/core/BusyCursor.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Win32Dpi.h"
+#include "windows/SystemError.h"
+#include "windows/WindowsText.h"
 
 class Win32MainForm::Busy : public BusyCursor {
   public:
@@ -36,6 +38,16 @@ void Place(HWND window, const TBounds& bounds) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// "error CODE", and the system's text for the code where it has one:
+// "error 1400: Invalid window handle".
+std::string ErrorCodeText(DWORD code) {
+    const std::string text = "error " + std::to_string(code);
+    std::wstring reason = code == ERROR_SUCCESS ? L"" : SystemErrorText(code);
+    // Within the message's brackets, without the sentence's full stop.
+    if (reason.ends_with(L'.')) reason.pop_back();
+    return reason.empty() ? text : text + ": " + Utf8FromWide(reason);
+}
+
 void ResizeClient(HWND window, TSize client) {
     RECT outer;
     RECT inner;
@@ -57,12 +69,15 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     RegisterPanelClass(instance);
     Win32SplitterBar::Register(instance);
 
+    // A refusal that sets no error code of its own (a CBT hook's) reads 0,
+    // not an earlier call's code.
+    SetLastError(ERROR_SUCCESS);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption,
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
-        throw std::runtime_error("Cannot create the main window (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throw std::runtime_error("Cannot create the main window (" + ErrorCodeText(GetLastError()) +
+                                 ")");
     }
 
     // Created from the top of the stacking order down. Each list box comes
