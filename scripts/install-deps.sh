@@ -44,7 +44,8 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 # Through sudo as well: sudo does not pass the caller's environment on.
-apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+# stdbuf: apt-get's output line by line, as it comes, into a pipe too.
+apt_get=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive stdbuf -oL apt-get)
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
     ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
@@ -73,8 +74,14 @@ update() {
 # line is shown.
 install() {
     "${apt_get[@]}" -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "$@" |
-        awk -v waiting="$waiting" '/^Waiting for cache lock: / && !seen++ {
-            sub(/^Waiting for cache lock: /, ""); print waiting " (" $0 ")"; fflush() }'
+        {
+            local line said=
+            while IFS= read -r line; do
+                [[ -z "$said" && "$line" == "Waiting for cache lock: "* ]] || continue
+                echo "$waiting (${line#Waiting for cache lock: })"
+                said=yes
+            done
+        }
 }
 
 echo "Installing: ${missing[*]}"
