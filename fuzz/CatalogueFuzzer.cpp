@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     std::map<std::uint32_t, std::size_t> headers = ProductHeaders(Narrowed(bytes));
     for (std::size_t i = 1; i < catalogue.size(); ++i) {
-        const TKnownPIDData& entry = catalogue[i];
+        const TKnownPIDData entry = catalogue[i];
         FUZZ_CHECK(entry.PID <= 0xFFFF);
         FUZZ_CHECK(!entry.Name.empty() && entry.Name.size() <= LongestName);
         // A value lies within one line and ends at a NUL.
