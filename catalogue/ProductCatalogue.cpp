@@ -2,7 +2,6 @@
 // The catalogue's entries, names and index, and the catalogue match.
 #include "catalogue/ProductCatalogue.h"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -19,6 +18,16 @@ TProductCatalogue::TProductCatalogue(std::initializer_list<TKnownPIDData> entrie
     for (const TKnownPIDData& entry : entries) Add(entry.PID, entry.Name);
 }
 
+TProductCatalogue::TProductCatalogue(const TProductCatalogue& other)
+    : entries_(other.entries_),
+      names_(other.names_),
+      latest_(other.latest_ ? std::make_unique<Index>(*other.latest_) : nullptr) {}
+
+TProductCatalogue& TProductCatalogue::operator=(const TProductCatalogue& other) {
+    if (this != &other) *this = TProductCatalogue(other);
+    return *this;
+}
+
 void TProductCatalogue::Add(std::uint32_t pid, std::string_view name) {
     if (entries_.size() >= MaxEntries) {
         throw std::length_error("the product catalogue is full");
@@ -26,7 +35,7 @@ void TProductCatalogue::Add(std::uint32_t pid, std::string_view name) {
     if (name.size() > std::numeric_limits<std::uint32_t>::max() - names_.size()) {
         throw std::length_error("the product catalogue's names are too long");
     }
-    if (latest_.empty()) latest_.resize(CatalogueMatchMask + 1);
+    if (!latest_) latest_ = std::make_unique<Index>();
     const auto offset = static_cast<std::uint32_t>(names_.size());
     entries_.push_back({pid, offset, static_cast<std::uint32_t>(name.size())});
     try {
@@ -35,7 +44,7 @@ void TProductCatalogue::Add(std::uint32_t pid, std::string_view name) {
         entries_.pop_back();
         throw;
     }
-    latest_[pid & CatalogueMatchMask] = static_cast<std::uint16_t>(entries_.size());
+    (*latest_)[pid & CatalogueMatchMask] = static_cast<std::uint16_t>(entries_.size());
 }
 
 void TProductCatalogue::Reserve(std::size_t entries, std::size_t nameBytes) {
@@ -48,9 +57,9 @@ void TProductCatalogue::Truncate(std::size_t size) {
     names_.resize(entries_[size].NameOffset);
     entries_.resize(size);
     // Rare (a file that fails part-way): the index is rebuilt from the entries left.
-    std::fill(latest_.begin(), latest_.end(), std::uint16_t{0});
+    latest_->fill(0);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        latest_[entries_[i].PID & CatalogueMatchMask] = static_cast<std::uint16_t>(i + 1);
+        (*latest_)[entries_[i].PID & CatalogueMatchMask] = static_cast<std::uint16_t>(i + 1);
     }
 }
 
@@ -61,8 +70,8 @@ TKnownPIDData TProductCatalogue::at(std::size_t position) const {
 
 std::optional<std::size_t> FindCatalogueEntry(const TProductCatalogue& catalogue,
                                               std::uint32_t pid) {
-    if (catalogue.latest_.empty()) return std::nullopt;
-    const std::uint16_t slot = catalogue.latest_[pid & CatalogueMatchMask];
+    if (!catalogue.latest_) return std::nullopt;
+    const std::uint16_t slot = (*catalogue.latest_)[pid & CatalogueMatchMask];
     if (slot == 0) return std::nullopt;
     return std::size_t{slot} - 1U;
 }

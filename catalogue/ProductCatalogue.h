@@ -3,9 +3,11 @@
 // the match of a device's product ID to its entry.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ class TProductCatalogue {
 
     TProductCatalogue() = default;
     TProductCatalogue(std::initializer_list<TKnownPIDData> entries);
+    TProductCatalogue(const TProductCatalogue& other);
+    TProductCatalogue& operator=(const TProductCatalogue& other);
+    TProductCatalogue(TProductCatalogue&&) noexcept = default;
+    TProductCatalogue& operator=(TProductCatalogue&&) noexcept = default;
 
     // Appends an entry with a copy of `name`. Throws std::length_error beyond
     // MaxEntries or 4 GiB of names, and std::bad_alloc, leaving the catalogue
@@ -61,8 +67,9 @@ class TProductCatalogue {
     std::vector<Entry> entries_;
     std::string names_;
     // Per product key, one more than the position of its latest entry; 0 for
-    // none. Empty until the first entry.
-    std::vector<std::uint16_t> latest_;
+    // none. None until the first entry.
+    using Index = std::array<std::uint16_t, 0x8000>;
+    std::unique_ptr<Index> latest_;
 };
 
 // Position of the latest catalogue entry whose PID agrees with `pid` in bits
