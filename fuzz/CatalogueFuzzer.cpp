@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,11 +70,11 @@ std::string Narrowed(std::string_view bytes) {
     return text;
 }
 
-// How often each product ID stands in the text as "[", blanks, four
-// hexadecimal digits, blanks, then "]" or a NUL: the least that a section
-// giving that product ID needs.
-std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
-    std::map<std::uint32_t, std::size_t> headers;
+// The product ID of each place in the text with "[", blanks, four hexadecimal
+// digits, blanks, then "]" or a NUL: the least that a section giving that
+// product ID needs. Sorted.
+std::vector<std::uint32_t> ProductHeaders(std::string_view text) {
+    std::vector<std::uint32_t> headers;
     for (std::size_t open = text.find('['); open != std::string_view::npos;
          open = text.find('[', open + 1)) {
         std::size_t i = open + 1;
@@ -87,8 +86,9 @@ std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
         }
         if (digits != 4) continue;
         while (i < text.size() && IsBlank(text[i])) ++i;
-        if (i < text.size() && (text[i] == ']' || text[i] == '\0')) ++headers[pid];
+        if (i < text.size() && (text[i] == ']' || text[i] == '\0')) headers.push_back(pid);
     }
+    std::sort(headers.begin(), headers.end());
     return headers;
 }
 
@@ -165,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(catalogue.size() - 1 <= MostEntries);
 
     const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    std::map<std::uint32_t, std::size_t> headers = ProductHeaders(Narrowed(bytes));
     std::vector<std::uint32_t> pids{before.PID};
     for (std::size_t i = 1; i < catalogue.size(); ++i) {
         const TKnownPIDData entry = catalogue[i];
@@ -176,9 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(entry.Name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
         // 8-bit text is taken as it stands in the file.
         if (!utf16) FUZZ_CHECK(bytes.find(entry.Name) != std::string_view::npos);
-        // Each entry comes from a section of its own named by four hexadecimal digits.
-        FUZZ_CHECK(headers[entry.PID]-- > 0);
     }
+    // Each entry comes from a section of its own named by four hexadecimal digits.
+    std::vector<std::uint32_t> loaded(pids.begin() + 1, pids.end());
+    std::sort(loaded.begin(), loaded.end());
+    const std::vector<std::uint32_t> headers = ProductHeaders(Narrowed(bytes));
+    FUZZ_CHECK(std::includes(headers.begin(), headers.end(), loaded.begin(), loaded.end()));
 
     // The index answers as the walk back does, for the product keys of up to
     // 16 entries spread over the catalogue (each walk costs the whole
