@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/win32/Win32Dpi.h"
 #include "tests/windows/Win32WindowFixture.h"
 
 namespace {
@@ -42,10 +43,22 @@ TEST_F(Win32WindowTest, ChildWindowsFollowTheLayoutAtTheDesignSizeAndAfterAResiz
 
 // "Copy to clipboard" keeps its place while UnloadedList grows under it in a
 // wider window and "&Redetect" over it in a taller one: it stays in front of
-// both, drawn whole, and a click anywhere on it copies.
-TEST_F(Win32WindowTest, CopyButtonStaysInFrontWhenTheWindowGrows) {
+// both, drawn whole, and a click anywhere on it copies; at the design's
+// density, and on a screen of 144 dots per inch.
+class Win32GrowTest : public Win32WindowTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(Win32GrowTest, CopyButtonStaysInFrontWhenTheWindowGrows) {
     for (int slot : {0, 1, 2}) Plug(slot, 0x8002);
     Start();
+    if (const UINT dpi = GetParam(); dpi != WindowDpi(window->Handle())) {
+        // As when the window moves to a screen of that density.
+        RECT outer;
+        GetWindowRect(window->Handle(), &outer);
+        SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&outer));
+        ASSERT_DOUBLE_EQ(window->PixelScale(), window->ScaleFactor() * dpi / DesignDpi);
+        Grow(0, 0);
+    }
     SetForegroundWindow(window->Handle());
     Turn();
     HWND copy = Control(Id::CopySNToClipboardId);
@@ -100,6 +113,9 @@ TEST_F(Win32WindowTest, CopyButtonStaysInFrontWhenTheWindowGrows) {
         EXPECT_EQ(Calls("ClearDevices").size(), redetections);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Win32GrowTest, ::testing::Values(96u, 144u),
+                         [](const auto& info) { return std::to_string(info.param) + "Dpi"; });
 
 TEST_F(Win32WindowTest, SplitterResizesLiveAndKeepsBothPanesThirtyHigh) {
     Start();
