@@ -72,6 +72,27 @@ std::size_t MostEntries(std::uintmax_t bytes) {
     return static_cast<std::size_t>(std::min(bytes / SmallestSection + 1, ListedSections));
 }
 
+// Runs `read` over a parser that appends the product sections' entries; an
+// unread text, or a failure of the reader itself, leaves the catalogue as it was.
+template <typename Read>
+bool LoadProductSections(TProductCatalogue& catalogue, Read read) {
+    const std::size_t before = catalogue.size();
+    const auto dropNew = [&] {
+        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
+    };
+    ProductSections sections(catalogue);
+    IniParser parser(sections);
+    bool complete = false;
+    try {
+        complete = read(parser);
+    } catch (...) {
+        dropNew();
+        throw;
+    }
+    if (!complete) dropNew();
+    return complete;
+}
+
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
@@ -79,23 +100,14 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
 }
 
 bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue) {
-    const std::size_t before = catalogue.size();
-    ProductSections sections(catalogue);
-    IniParser parser(sections);
-    bool read = false;
-    try {
-        std::error_code error;
-        const std::uintmax_t bytes = std::filesystem::file_size(file, error);
-        if (!error) catalogue.reserve(before + MostEntries(bytes));
-        read = ReadIniFile(file, parser);
-    } catch (...) {
-        // A failure of the reader itself ends the load without an entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-        throw;
-    }
-    if (!read) {
-        // A file that cannot be read to its end gives no entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-    }
-    return read;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+    if (!error) catalogue.reserve(catalogue.size() + MostEntries(bytes));
+    return LoadProductSections(catalogue,
+                               [&](IniParser& parser) { return ReadIniFile(file, parser); });
+}
+
+bool LoadProductCatalogueStream(std::istream& in, TProductCatalogue& catalogue) {
+    return LoadProductSections(catalogue,
+                               [&](IniParser& parser) { return ReadIniStream(in, parser); });
 }
