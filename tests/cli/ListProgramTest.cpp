@@ -8,9 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
+
+#include <memory>
 
 #include "app/core/DisplayText.h"
 #include "app/core/ErrorBox.h"
@@ -338,11 +342,17 @@ TEST_F(ListProgram, ACatalogueThatCannotBeReadFailsWithItsReason) {
         {"missing", folder_.Path() / "absent.ini", std::errc::no_such_file_or_directory},
         {"a folder", folder, std::errc::is_a_directory},
     };
-#ifndef _WIN32
     const std::filesystem::path locked = folder_.Write("locked.ini", "[8002]\nNom=Locked\n");
+#ifndef _WIN32
     std::filesystem::permissions(locked, std::filesystem::perms::none);
-    cases.push_back({"no permission", locked, std::errc::permission_denied});
+#else
+    // Held open with no sharing: Windows then denies every other opening.
+    const HANDLE held = CreateFileW(locked.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::unique_ptr<void, decltype(&CloseHandle)> closeHeld(held, &CloseHandle);
 #endif
+    cases.push_back({"no permission", locked, std::errc::permission_denied});
     ServeDevices("0 8002 1\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
