@@ -7,7 +7,7 @@
 
 DeviceFilter::DeviceFilter(std::vector<int> slots, const std::vector<std::uint32_t>& pids)
     : slots_(std::move(slots)) {
-    for (const std::uint32_t pid : pids) pids_.push_back({pid, {}});
+    for (const std::uint32_t pid : pids) pids_.Add(pid, {});
 }
 
 bool DeviceFilter::Keeps(const TDeviceEntry& entry) const {
