@@ -67,7 +67,7 @@ fail() {
 run() {
     timeout 120 bash "$source/scripts/install-deps.sh" tarnwick-no-such-package >"$root/out" 2>&1
 }
-waiting() { grep -q 'waiting for it' "$root/out"; }
+waiting() { grep -qs 'waiting for it' "$root/out"; }
 
 # Each lock, held until the script says that it waits: it then goes on.
 for lock in state/lists/lock state/lock-frontend; do
