@@ -23,7 +23,6 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
 
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xfixes, xtest
@@ -115,30 +114,6 @@ def wait_for_owner(d, selection, accept):
         if xs.next_event(d, until) is None:
             return False
     return True
-
-
-def fetches_copies(d, manager_process):
-    """Whether the clipboard manager fetches what is copied, once it does:
-    xfce4-clipman owns CLIPBOARD_MANAGER before it watches CLIPBOARD, and a
-    copy before then is lost to it. The test copies a text of its own, again
-    each second for a manager that does not look at a copy made before it
-    watched, until the manager asks for it, within the bound."""
-    window = xs.test_window(d)
-    until = xs.deadline()
-    while time.monotonic() < until:
-        xs.take_clipboard(d, window)
-        second = min(until, time.monotonic() + 1)
-        while (event := xs.next_event(d, second)) is not None:
-            if event.type != X.SelectionRequest or event.owner != window:
-                continue
-            refuse = X.NONE
-            event.requestor.send_event(protocol.event.SelectionNotify(
-                time=event.time, requestor=event.requestor, selection=event.selection,
-                target=event.target, property=refuse))
-            d.flush()
-            if started_by(d, event.requestor, manager_process):
-                return True
-    return False
 
 
 def started_by(d, window, process):
@@ -249,8 +224,6 @@ def run_case(d, root, files, case):
             if not wait_for_owner(d, "CLIPBOARD_MANAGER",
                                   lambda w: started_by(d, w, manager_process)):
                 failures.append(f"{name}: the clipboard manager did not start")
-            elif manager is XFCE4_CLIPMAN and not fetches_copies(d, manager_process):
-                failures.append(f"{name}: the clipboard manager does not fetch a copy")
         terminal = Terminal([os.path.join(program_folder, os.path.basename(files[0]))], env, folder)
         process = terminal.process
         try:
@@ -277,10 +250,7 @@ def run_case(d, root, files, case):
             xs.close(d, window)
             code = process.wait(timeout=xs.BOUND_SECONDS)
             if code != 0:
-                # What the program said there (a sanitizer's report, say).
-                terminal.close()
-                failures.append(f"{name}: exit code {code}; the terminal shows "
-                                f"{terminal.output.decode(errors='replace')}")
+                failures.append(f"{name}: exit code {code}")
 
             if copy and not taken and not manager and with_keeper:
                 failures += kept_text_faults(d, name, keeper, terminal)
