@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
 #include "catalogue/CatalogueLoader.h"
 #include "cli/CommandLine.h"
 #include "cli/DeviceListing.h"
 #include "cli/StandardStreams.h"
 #include "devices/DeviceScan.h"
 #include "devices/OSTRELLibrary.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
 
 namespace {
 

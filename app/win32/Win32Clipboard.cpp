@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 #include "windows/WindowsText.h"
 
 namespace {

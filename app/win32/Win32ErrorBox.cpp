@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 #include "windows/WindowsText.h"
 
 void Win32ErrorBox::ShowError(const std::string& caption, const std::string& message) {

@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
 #include "devices/OSTRELLibrary.h"
 #include "tests/Fixtures.h"
 #include "tests/TempFolder.h"
 #include "tests/TestEnvironment.h"
 #include "tests/cli/ProgramRun.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
 
 namespace {
 
