@@ -10,7 +10,8 @@
 #include <system_error>
 
 #include "cli/StandardStreams.h"
-#include "windows/WindowsText.h"
+#include "windows/ModuleFileName.h"
+#include "windows/WideText.h"
 
 namespace {
 

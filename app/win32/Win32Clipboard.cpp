@@ -6,7 +6,7 @@
 #include <new>
 
 #include "text/DisplayText.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 namespace {
 

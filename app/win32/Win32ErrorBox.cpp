@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "text/DisplayText.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 void Win32ErrorBox::ShowError(const std::string& caption, const std::string& message) {
     MessageBoxW(GetActiveWindow(), WideFromUtf8(DisplayText(message)).c_str(),

@@ -23,7 +23,7 @@
 #include "tests/TempFolder.h"
 #include "tests/app/FakeControls.h"
 #include "tests/windows/UserInput.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 namespace {
 
