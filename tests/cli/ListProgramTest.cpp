@@ -16,14 +16,14 @@
 
 #include <memory>
 
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
 #include "catalogue/CatalogueLoader.h"
 #include "devices/OSTRELLibrary.h"
 #include "tests/Fixtures.h"
 #include "tests/TempFolder.h"
 #include "tests/TestEnvironment.h"
 #include "tests/cli/ProgramRun.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
 
 namespace {
 
