@@ -40,11 +40,13 @@ void* LibraryHandle::Symbol(const char* name, int /*argumentBytes*/) const {
 }
 
 std::filesystem::path LibraryHandle::File() const {
-    // The loader records the path it found the library at.
+    // The loader records the path it found the library at: relative when a
+    // search folder was, such as one in LD_LIBRARY_PATH, to the current
+    // directory, which has not changed since.
     link_map* map = nullptr;
     if (dlinfo(native_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
         throw std::runtime_error(LastError());
-    return map->l_name;
+    return std::filesystem::absolute(map->l_name);
 }
 
 LibraryHandle::~LibraryHandle() {
