@@ -5,8 +5,9 @@
 #include <stdexcept>
 
 #include "devices/LibraryHandle.h"
+#include "windows/ModuleFileName.h"
 #include "windows/SystemError.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 namespace {
 

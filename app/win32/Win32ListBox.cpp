@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 void Win32ListBox::Attach(HWND control) {
     control_ = control;

@@ -12,7 +12,7 @@
 #include "app/win32/Resources.h"
 #include "app/win32/Win32Dpi.h"
 #include "windows/SystemError.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 class Win32MainForm::Busy : public BusyCursor {
   public:

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
