@@ -21,7 +21,9 @@ mapfile -t exempt < <(awk '
     END { for (i = 1; i <= count; i++) print last[i] }' .reuse/dep5)
 [ ${#exempt[@]} -gt 0 ] || { echo "FAIL: no exempt files found in .reuse/dep5"; exit 1; }
 
-while IFS= read -r -d '' file; do
+files=$(git -c core.quotepath=off ls-files --cached --others --exclude-standard) ||
+    { echo "FAIL: $PWD is not a git checkout, so its files cannot be listed"; exit 1; }
+while IFS= read -r file; do
     [ -f "$file" ] || continue
     grep -q 'SPDX-License-Identifier: MIT' "$file" && continue
     for pattern in "${exempt[@]}"; do
@@ -30,6 +32,6 @@ while IFS= read -r -d '' file; do
     done
     echo "FAIL: $file has no SPDX-License-Identifier line and is not listed in .reuse/dep5"
     failures=1
-done < <(git ls-files -z --cached --others --exclude-standard)
+done <<<"$files"
 [ $failures -eq 0 ] && echo "licences: reuse lint passes, every file names its licence"
 exit $failures
