@@ -69,6 +69,7 @@ list_files=(
     "$xdg/doc/tarnwick-list/copyright"
     "$xdg/doc/tarnwick-list/changelog.gz"
     "$xdg/lintian/overrides/tarnwick-list"
+    "$xdg/bash-completion/completions/tarnwick-list"
     "$catalogue"
 )
 [ "$catalogue" != "$beside" ] && list_files+=("$beside")
