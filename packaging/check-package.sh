@@ -34,8 +34,10 @@ shopt -s nullglob
 list_debs=("$packages"/tarnwick-list_*.deb)
 window_debs=("$packages"/tarnwick_*.deb)
 all=("$packages"/*.deb "$packages"/*.ddeb)
-[ ${#list_debs[@]} -eq 1 ] && [ ${#window_debs[@]} -eq 1 ] && [ ${#all[@]} -eq 2 ] ||
-    { echo "FAIL: cpack made ${all[*]##*/}, not one tarnwick-list and one tarnwick package"; exit 1; }
+if [ ${#list_debs[@]} -ne 1 ] || [ ${#window_debs[@]} -ne 1 ] || [ ${#all[@]} -ne 2 ]; then
+    echo "FAIL: cpack made ${all[*]##*/}, not one tarnwick-list and one tarnwick package"
+    exit 1
+fi
 list_deb=${list_debs[0]} window_deb=${window_debs[0]}
 version=$(dpkg-deb -f "$list_deb" Version)
 
