@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
     QApplication::setWindowIcon(TarnwickIcon());
     // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName("org.tarnwick.Tarnwick");
+    QGuiApplication::setDesktopFileName("org.tarnwick.tarnwick");
 
     // The running executable's folder, never the current directory.
     const std::filesystem::path programFolder =
