@@ -23,7 +23,11 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
     execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+    # Outside a git checkout: a build of its own time.
+    string(TIMESTAMP epoch "%s" UTC)
 endif()
 
 if(DEFINED INSTALL_FROM)
