@@ -21,6 +21,7 @@ packages=(
     xvfb xauth                                # xvfb-run: the window tests' X server
     wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test
     strip-nondeterminism                      # the ZIPs' dates and order
+    python3-pefile unzip                      # the version check (packaging/windows/check-versions.sh)
 )
 scripts/install-deps.sh "${packages[@]}"
 
