@@ -8,8 +8,12 @@
 # (as root, or through sudo). The ZIPs and installers are the same bytes from
 # build to build of one commit: their dates are SOURCE_DATE_EPOCH, by default
 # the last commit's time.
+#
+# usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+run_tests=1
+[ "${1:-}" != --no-tests ] || run_tests=
 
 packages=(
     cmake make                                # building
@@ -36,7 +40,7 @@ for target in i686:win32 x86_64:win64; do
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" --parallel "$(nproc)"
     # The window's tests and the program's run need an X server.
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    [ -z "$run_tests" ] || xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
     (
         cd "$build"
