@@ -6,14 +6,16 @@
 # beside the stand-in OSTREL.dll, upgrades to a newer version over an edited
 # catalogue, uninstalls, and checks that nothing of Tarnwick is left.
 #
-# usage: test-installer.sh win32|win64 TARNWICK.MSI PROGRAMUNDERWINE.EXE OSTREL.DLL
-#            BUILDMSI.CMAKE CMAKE [OPTION...]
-# where CMAKE OPTION... -P BUILDMSI.CMAKE, with -DVERSION and -DOUTPUT added,
-# builds an installer of another version from the same files.
+# usage: test-installer.sh win32|win64 PROGRAM_FILES TARNWICK.MSI PROGRAMUNDERWINE.EXE
+#            OSTREL.DLL BUILDMSI.CMAKE CMAKE [OPTION...]
+# where win32 or win64 is the prefix's Windows, PROGRAM_FILES the folder the
+# installer must install into ("Program Files (x86)" for the 32-bit one on
+# 64-bit Windows), and CMAKE OPTION... -P BUILDMSI.CMAKE, with -DVERSION and
+# -DOUTPUT added, builds an installer of another version from the same files.
 set -euo pipefail
 
-arch=$1 msi=$2 program_under_wine=$3 ostrel=$4 build_msi=$5
-shift 5
+arch=$1 program_files=$2 msi=$3 program_under_wine=$4 ostrel=$5 build_msi=$6
+shift 6
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 source "$here/../../scripts/wine-root.sh"
@@ -40,9 +42,14 @@ msiexec() {
 }
 version_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'; }
 
-# The uninstall entries that name Tarnwick, one line each: name, version, publisher.
+# The uninstall entries that name Tarnwick, one line each: name, version,
+# publisher; 64-bit Windows keeps those of 32-bit programs apart.
 uninstall_entries() {
-    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    local view
+    for view in '' 'WOW6432Node\'; do
+        wine reg query "HKLM\\Software\\${view}Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null ||
+            true
+    done | tr -d '\r' |
         awk '/^HKEY/ { if (name ~ /Tarnwick/) print name "|" version "|" publisher
                        name = version = publisher = "" }
              $1 == "DisplayName" { name = substr($0, index($0, "REG_SZ") + 10) }
@@ -58,7 +65,8 @@ tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' | sort); }
 version=$(version_of "$msi")
 wine cmd /c exit >/dev/null # makes the prefix
 drive=$TARNWICK_WINE_ROOT/$arch/drive_c
-folder=$drive/Program\ Files/Tarnwick
+folder=$drive/$program_files/Tarnwick
+windows_folder="C:\\$program_files\\Tarnwick"
 
 msiexec /i "$msi"
 check "the installed files" "$(printf '%s\n' LICENSE.txt README-Windows.txt THIRD-PARTY-NOTICES.txt \
@@ -69,11 +77,11 @@ check "the uninstall entry" "Tarnwick|$version|The Tarnwick developers" "$(unins
 # The installed programs, with the stand-in library put beside them as the
 # maker's would be.
 cp "$ostrel" "$folder/OSTREL.dll"
-window=$(wine "$program_under_wine" 'C:\Program Files\Tarnwick\Tarnwick.exe' | tr -d '\r') ||
+window=$(wine "$program_under_wine" "$windows_folder\\Tarnwick.exe" | tr -d '\r') ||
     fail "the installed Tarnwick.exe under ProgramUnderWine.exe"
 printf '%s\n' "$window"
 rows=$(printf '%s\n' "$window" | awk '/^rows:$/ { on = 1; next } /^[^ ]/ { on = 0 } on { print substr($0, 3) }')
-list=$(wine 'C:\Program Files\Tarnwick\tarnwick-list.exe' | tr -d '\r') ||
+list=$(wine "$windows_folder\\tarnwick-list.exe" | tr -d '\r') ||
     fail "the installed tarnwick-list.exe"
 [ -n "$rows" ] || fail "the window shows device lines"
 check "tarnwick-list.exe prints the window's lines" "$rows" "$list"
