@@ -32,6 +32,9 @@ else
         dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
         man-db                          # the Debian package test: man and lexgrog read the manual page
         desktop-file-utils appstream    # the desktop entry and AppStream data test
+        lintian devscripts              # the Debian package tests: lintian, and hardening-check
+        reuse git                       # the licence test: reuse lint, over the files git knows
+        diffoscope-minimal              # scripts/reproducible.sh: shows how two builds differ
     )
 fi
 

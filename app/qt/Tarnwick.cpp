@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     platformFailureExits.reset();
     QApplication::setWindowIcon(TarnwickIcon());
     // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName("org.tarnwick.Tarnwick");
+    QGuiApplication::setDesktopFileName("org.tarnwick.tarnwick");
 
     // The running executable's folder, never the current directory.
     const std::filesystem::path programFolder =
