@@ -19,6 +19,8 @@
 #include "app/core/MainFormLayout.h"
 #include "app/qt/QtErrorBox.h"
 #include "app/qt/QtIdleHost.h"
+#include "app/qt/TarnwickIcon.h"
+#include "app/qt/TarnwickIcon.xpm"
 #include "tests/FakeOSTREL.h"
 #include "tests/Fixtures.h"
 #include "tests/app/MainWindowFixture.h"
@@ -126,6 +128,10 @@ TEST_F(MainWindowTest, ComponentsCarryTheirNamesAndTheWindowItsCaptionAndIcon) {
     EXPECT_EQ(Button("ReloadButton")->text(), "&Redetect");
     EXPECT_EQ(Button("CopySNToClipboard")->text(), "Copy to clipboard");
     EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+    // Decoded once for the application and the window, to the image's own pixels.
+    EXPECT_EQ(window->windowIcon().cacheKey(), TarnwickIcon().cacheKey());
+    EXPECT_EQ(window->windowIcon().pixmap(QSize(32, 32)).toImage(),
+              QPixmap(TarnwickIconXpm).toImage());
 }
 
 TEST_F(MainWindowTest, SelectedLineIsCopiedByTheButtonAndByCtrlC) {
