@@ -59,7 +59,12 @@ void QtListBox::ClearRows() {
     ShowEmptyText();
 }
 
-void QtListBox::ShowSelection(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
+void QtListBox::ShowSelection(int row) {
+    // The scan selects row 0 after each line it adds; once it is the current
+    // and selected row, Qt would only work out that nothing changes.
+    if (row >= 0 && row == currentRow() && selectionModel()->isRowSelected(row)) return;
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
 
 int QtListBox::ItemIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
