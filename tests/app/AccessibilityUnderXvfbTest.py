@@ -5,29 +5,23 @@ real accessibility (AT-SPI) bus, and reads its controls as a screen reader
 does: the lists "Device lines" and "Log", the push buttons "Redetect" and "Copy
 to clipboard", and the device list's description, which is the empty list's
 explanation while the list has no rows and empty once it has one. Checks the
-library's call log of each run. Exits 77 (skipped) where the bus tools are not
-installed.
+library's call log of each run.
 
 usage: AccessibilityUnderXvfbTest.py TARNWICK
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import (end_program, start_program, start_server,  # noqa: E402
-                                        wait_for_caption)
-from ProgramUnderXvfbTest import CAPTION  # noqa: E402
+import xvfb_support as xs
 
-BOUND_SECONDS = 20
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 NO_DEVICE = "No device found. Connect a device, then press Redetect."
 CASES = [
-    ("no device", "", NO_DEVICE, ["GetDevices -> 00000000"]),
+    ("no device", "", NO_DEVICE, xs.NO_DEVICE_RUN),
     ("one device", "3 8613 1\n", "", ["GetDevices -> 00000008", "QueryDeviceInfo 3 -",
                                       "GenericVendorRead 3 A2 7 0 1"]),
 ]
@@ -38,9 +32,8 @@ def on_a_private_bus():
     folder (where the accessibility bus puts its socket) is private too."""
     if os.environ.get("TARNWICK_TEST_PRIVATE_BUS"):
         return None
-    if not shutil.which("dbus-run-session") or not os.path.exists(BUS_LAUNCHER):
-        print("SKIP: needs dbus-run-session (dbus-bin) and at-spi2-core", file=sys.stderr)
-        return 77
+    xs.require("dbus-run-session", "dbus-bin")
+    xs.require(BUS_LAUNCHER, "at-spi2-core")
     with tempfile.TemporaryDirectory() as runtime:
         env = dict(os.environ, TARNWICK_TEST_PRIVATE_BUS="1", XDG_RUNTIME_DIR=runtime)
         return subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv],
@@ -53,7 +46,7 @@ def main():
 
     def call(bus, name, path, interface, method, args, reply):
         return bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply),
-                             Gio.DBusCallFlags.NONE, BOUND_SECONDS * 1000, None).unpack()
+                             Gio.DBusCallFlags.NONE, xs.BOUND_SECONDS * 1000, None).unpack()
 
     def controls(bus, name, path):
         """(role, name, description) of the accessible and all below it."""
@@ -68,7 +61,7 @@ def main():
 
     program = sys.argv[1]
     failures = []
-    server, name = start_server()
+    server, name = xs.start_server()
     try:
         os.environ["DISPLAY"] = name
         session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -78,24 +71,22 @@ def main():
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
             Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         d = display.Display(name)
-        root = d.screen().root
-        root.change_attributes(event_mask=X.SubstructureNotifyMask)
-        d.sync()
+        root = xs.watch_root(d, X.SubstructureNotifyMask)
         for case, devices, description, expected_calls in CASES:
             with tempfile.TemporaryDirectory() as folder:
-                process, log = start_program(program, folder, devices,
-                                             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                process, log = xs.start_program(program, folder, devices, session_bus=True,
+                                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
                 window = None
                 try:
-                    deadline = time.monotonic() + BOUND_SECONDS
-                    window, _ = wait_for_caption(d, root, (CAPTION,), deadline)
+                    until = xs.deadline()
+                    window, _ = xs.wait_for_caption(d, root, (xs.CAPTION,), until)
                     if window is None:
                         failures.append(f"{case}: no window")
                         continue
                     # The program joins the registry's children once its
                     # bridge is up: ask until it has, within the bound.
                     apps = []
-                    while not apps and time.monotonic() < deadline:
+                    while not apps and time.monotonic() < until:
                         apps = call(a11y, "org.a11y.atspi.Registry",
                                     "/org/a11y/atspi/accessible/root", ACCESSIBLE, "GetChildren",
                                     None, "(a(so))")[0]
@@ -106,15 +97,10 @@ def main():
                         if wanted not in seen:
                             failures.append(f"{case}: no {wanted} among {seen}")
                 finally:
-                    calls = end_program(d, window, process, log, failures, case)
-                if calls != expected_calls:
-                    failures.append(f"{case}: calls {calls}, expected {expected_calls}")
+                    xs.end_program(d, window, process, log, failures, case, expected_calls)
     finally:
-        server.terminate()
-        server.wait()
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+        xs.stop_server(server)
+    return xs.report(failures)
 
 
 if __name__ == "__main__":

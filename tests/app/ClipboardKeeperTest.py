@@ -7,110 +7,19 @@ terminal, exits once another client takes the selection, refuses to take over
 from anyone but the owner it was given, and exits when the X server goes away.
 
 usage: ClipboardKeeperTest.py KEEPER
-Its helpers also serve ProgramKeepsClipboardUnderXvfbTest.py.
 """
 import os
-import select
 import signal
 import socket
 import subprocess
 import sys
-import time
 
-from Xlib import X, Xatom, display
-from Xlib.ext import res
+from Xlib import X, display
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import start_server  # noqa: E402
-from ProgramUnderXvfbTest import next_event  # noqa: E402
+import xvfb_support as xs
 
-BOUND_SECONDS = 10
 UTF8 = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)".encode()
 LATIN1 = "Zähler ? (Device #0/SN: 0000 001F 2A3B 4C5D)".encode("latin-1")
-
-
-def atom_name(d, atom):
-    return d.get_atom_name(atom) if atom != X.NONE else None
-
-
-def convert(d, requestor, target, when=X.CurrentTime, property="_TARNWICK_TEST"):
-    """Asks the CLIPBOARD owner for `target` into `requestor`'s property and
-    waits for its answer: (type name, format, value), or None on refusal."""
-    prop = d.intern_atom(property) if property else X.NONE
-    requestor.convert_selection(d.intern_atom("CLIPBOARD"), d.intern_atom(target), prop, when)
-    d.flush()
-    deadline = time_limit()
-    while True:
-        event = next_event(d, deadline)
-        if event is None:
-            raise RuntimeError(f"no answer to {target}")
-        if event.type == X.SelectionNotify and event.requestor == requestor:
-            break
-    if event.property == X.NONE:
-        return None
-    # An obsolete requestor names no property: the answer comes in the
-    # property named after the target.
-    got = requestor.get_full_property(event.property, X.AnyPropertyType)
-    requestor.delete_property(event.property)
-    value = got.value if got.format == 8 else list(got.value)
-    if got.format == 32 and atom_name(d, got.property_type) == "ATOM":
-        value = [atom_name(d, a) for a in value]
-    return atom_name(d, got.property_type), got.format, value
-
-
-def time_limit():
-    return time.monotonic() + BOUND_SECONDS
-
-
-def server_time(d, window):
-    """A timestamp from the server, by a zero-length property change."""
-    window.change_property(d.intern_atom("_TARNWICK_TIME"), Xatom.STRING, 8, b"", X.PropModeAppend)
-    d.flush()
-    deadline = time_limit()
-    while True:
-        event = next_event(d, deadline)
-        if event is None:
-            raise RuntimeError("no PropertyNotify")
-        if event.type == X.PropertyNotify and event.window == window:
-            return event.time
-
-
-def test_window(d):
-    window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, X.InputOnly,
-                                           X.CopyFromParent, event_mask=X.PropertyChangeMask)
-    d.sync()
-    return window
-
-
-def take_clipboard(d, window):
-    """Makes `window` the CLIPBOARD owner, as a program's copy does."""
-    clipboard = d.intern_atom("CLIPBOARD")
-    window.set_selection_owner(clipboard, server_time(d, window))
-    d.sync()
-    if d.get_selection_owner(clipboard) != window:
-        raise RuntimeError("the test cannot own CLIPBOARD")
-
-
-def owner(d):
-    return d.get_selection_owner(d.intern_atom("CLIPBOARD"))
-
-
-def client_pid(d, window):
-    """The process of the X client that made `window`, as the server knows it."""
-    ids = d.res_query_client_ids([{"client": window.id, "mask": res.LocalClientPIDMask}]).ids
-    return ids[0].value[0] if ids else None
-
-
-def wait_exit(pid):
-    """True once process `pid` has ended, false if it still runs at the bound."""
-    try:
-        handle = os.pidfd_open(pid)
-    except ProcessLookupError:
-        return True
-    try:
-        return bool(select.select([handle], [], [], BOUND_SECONDS)[0])
-    finally:
-        os.close(handle)
 
 
 def detachment_faults(pid):
@@ -146,7 +55,7 @@ def start_keeper(keeper, owner_window, payload):
     theirs.close()
     ours.sendall(payload)
     ours.shutdown(socket.SHUT_WR)
-    ours.settimeout(BOUND_SECONDS)
+    ours.settimeout(xs.BOUND_SECONDS)
     word = ours.recv(1)
     ours.close()
     return process, word
@@ -159,37 +68,38 @@ def text_payload(utf8, latin1):
 def main():
     keeper = sys.argv[1]
     failures = []
-    server, name = start_server()
+    xs.require("xclip", "xclip")
+    server, name = xs.start_server()
     os.environ["DISPLAY"] = name
     try:
         d = display.Display(name)
-        program = test_window(d)
-        requestor = test_window(d)
+        program = xs.test_window(d)
+        requestor = xs.test_window(d)
 
         # Malformed input: the keeper says why and takes nothing.
-        take_clipboard(d, program)
+        xs.take_clipboard(d, program)
         for payload in (b"12 3\nshort", b"no header", text_payload(b"x" * 70000, b"x")):
             process, word = start_keeper(keeper, program, payload)
-            code = process.wait(timeout=BOUND_SECONDS)
+            code = process.wait(timeout=xs.BOUND_SECONDS)
             message = process.stderr.read().decode()
             if word or code != 1 or not message.startswith("tarnwick-clipboard-keeper: "):
                 failures.append(f"input {payload[:16]!r}: word {word!r}, exit {code}, {message!r}")
-        if owner(d) != program:
+        if xs.owner(d) != program:
             failures.append("malformed input: the clipboard changed hands")
 
         # The owner has changed since the program's copy: nothing is taken.
-        other = test_window(d)
+        other = xs.test_window(d)
         process, word = start_keeper(keeper, other, text_payload(UTF8, LATIN1))
-        code = process.wait(timeout=BOUND_SECONDS)
-        if word or code != 0 or owner(d) != program:
-            failures.append(f"owner changed: word {word!r}, exit {code}, owner {owner(d)}")
+        code = process.wait(timeout=xs.BOUND_SECONDS)
+        if word or code != 0 or xs.owner(d) != program:
+            failures.append(f"owner changed: word {word!r}, exit {code}, owner {xs.owner(d)}")
 
         process, word = start_keeper(keeper, program, text_payload(UTF8, LATIN1))
         if word != b"K":
             failures.append(f"no word from the keeper: {word!r}")
-        since = server_time(d, requestor)
-        kept = owner(d)
-        if not kept or kept == program or client_pid(d, kept) != process.pid:
+        since = xs.server_time(d, requestor)
+        kept = xs.owner(d)
+        if not kept or kept == program or xs.client_pid(d, kept) != process.pid:
             failures.append(f"owner {kept} is not the keeper's")
         failures += window_faults(d, kept) + detachment_faults(process.pid)
 
@@ -208,45 +118,34 @@ def main():
             ("PIXMAP", X.CurrentTime, "P", None),
         ]
         for target, when, prop, expected in answers:
-            got = convert(d, requestor, target, when, prop)
+            got = xs.convert(d, requestor, target, when, prop)
             if got != expected:
                 failures.append(f"{target} at {when} into {prop}: {got}, expected {expected}")
-        got = convert(d, requestor, "TIMESTAMP")
+        got = xs.convert(d, requestor, "TIMESTAMP")
         if got is None or got[:2] != ("INTEGER", 32) or not 0 < got[2][0] <= since:
             failures.append(f"TIMESTAMP: {got}, taken before {since}")
-        read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                              timeout=BOUND_SECONDS)
-        if read.stdout != UTF8:
-            failures.append(f"xclip reads {read.stdout!r}")
+        read = xs.xclip_clipboard()
+        if read != UTF8:
+            failures.append(f"xclip reads {read!r}")
 
         # Another client takes the clipboard: the keeper has nothing left to do.
-        take_clipboard(d, other)
-        if not wait_exit(process.pid) or process.wait(timeout=BOUND_SECONDS) != 0:
+        xs.take_clipboard(d, other)
+        if not xs.wait_exit(process.pid) or process.wait(timeout=xs.BOUND_SECONDS) != 0:
             failures.append("the keeper runs on after losing the clipboard")
 
         # The X server goes away under a keeper that still owns the selection.
-        take_clipboard(d, program)
+        xs.take_clipboard(d, program)
         process, word = start_keeper(keeper, program, text_payload(UTF8, LATIN1))
         if word != b"K":
             failures.append(f"second keeper: word {word!r}")
         d.close()
         server.terminate()
-        server.wait(timeout=BOUND_SECONDS)
-        if not wait_exit(process.pid):
+        server.wait(timeout=xs.BOUND_SECONDS)
+        if not xs.wait_exit(process.pid):
             failures.append("the keeper runs on after the X server has gone")
     finally:
-        if server.poll() is None:
-            server.terminate()
-            server.wait()
-
-    return report(failures)
-
-
-def report(failures):
-    """Prints the failures; the exit code for them."""
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+        xs.stop_server(server)
+    return xs.report(failures)
 
 
 if __name__ == "__main__":

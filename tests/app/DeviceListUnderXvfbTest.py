@@ -13,7 +13,6 @@ can reach a popup before it holds the keyboard.)
 usage: DeviceListUnderXvfbTest.py TARNWICK SCALE_PROBE
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -21,19 +20,10 @@ import time
 from Xlib import X, XK, display, error
 from Xlib.ext import xfixes, xtest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ProgramFaultsUnderXvfbTest import (TITLE, end_program, start_program, start_server,  # noqa: E402
-                                         wait_for_caption)
-from ProgramUnderXvfbTest import CAPTION, next_event, window_name  # noqa: E402
+import xvfb_support as xs
 
-BOUND_SECONDS = 20
-# No session bus: the program needs none.
-QUIET = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/tarnwick-test-bus"}
-DEVICES = "0 8002 1F2A3B4C5D\n3 8613 1\n"
 LINES = ["Relay Card (Device #0/SN: 0000 001F 2A3B 4C5D)", "Blank Device (Device #3)"]
 SERIAL = "0000 001F 2A3B 4C5D"
-RUN_CALLS = ["GetDevices -> 00000009", "QueryDeviceInfo 0 -", "GetDeviceSerialNumber 0 -> 0",
-             "QueryDeviceInfo 3 -", "GenericVendorRead 0 A2 7 0 1"]
 
 
 class Desktop:
@@ -42,8 +32,7 @@ class Desktop:
 
     def __init__(self, name):
         self.d = display.Display(name)
-        self.root = self.d.screen().root
-        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.root = xs.watch_root(self.d, X.SubstructureNotifyMask)
         self.holder = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
         self.clipboard_atom = self.d.intern_atom("CLIPBOARD")
         # Every copy sets the CLIPBOARD's owner, which the server reports.
@@ -80,7 +69,7 @@ class Desktop:
 
     def wait_for(self, matches, deadline, what):
         while True:
-            event = next_event(self.d, deadline)
+            event = xs.next_event(self.d, deadline)
             if event is None:
                 raise RuntimeError(f"waited in vain for {what}")
             if event.type == self.owner_set and event.sub_code == xfixes.XFixesSetSelectionOwnerNotify:
@@ -134,7 +123,7 @@ class Desktop:
         for window in self.root.query_tree().children:
             try:
                 count += (window.get_attributes().map_state == X.IsViewable and
-                          window_name(self.d, window) == TITLE)
+                          xs.window_name(self.d, window) == xs.TITLE)
             except error.BadWindow:
                 continue
         return count
@@ -168,12 +157,11 @@ class Desktop:
 
 
 def start(desktop, program, folder, devices):
-    process, log = start_program(program, folder, devices, **QUIET)
-    window, _ = wait_for_caption(desktop.d, desktop.root, (CAPTION,),
-                                 time.monotonic() + BOUND_SECONDS)
+    process, log = xs.start_program(program, folder, devices)
+    window, _ = xs.wait_for_caption(desktop.d, desktop.root, (xs.CAPTION,), xs.deadline())
     if window is None:
         process.kill()
-        raise RuntimeError(f"no window captioned {CAPTION!r}")
+        raise RuntimeError(f"no window captioned {xs.CAPTION!r}")
     # No window manager runs: give the window the focus as one would.
     window.set_input_focus(X.RevertToParent, X.CurrentTime)
     desktop.d.sync()
@@ -200,7 +188,7 @@ class List:
 def use_the_list(desktop, s, window, failures):
     """Gestures and copies on the list of two devices, row 0 named, row 1 blank."""
     rows = List(window, s)
-    deadline = time.monotonic() + BOUND_SECONDS
+    deadline = xs.deadline()
 
     def expect_copies(what, count, expected):
         text, copies = desktop.copied(count, deadline)
@@ -247,7 +235,7 @@ def use_the_list(desktop, s, window, failures):
 
 def open_menu_by_key(*keys):
     def use(desktop, s, window, failures):
-        deadline = time.monotonic() + BOUND_SECONDS
+        deadline = xs.deadline()
         desktop.click(*List(window, s).row(0))  # the list takes the focus
         desktop.key(*keys)
         desktop.wait_for_menu(deadline)
@@ -264,7 +252,7 @@ def check_empty_list(desktop, s, window, failures):
     width, height = g.width - round(100 * s) - 2 * frame, round(112 * s) - 2 * frame
     # The window may be mapped before it has drawn: look until it has, within
     # the bound.
-    deadline = time.monotonic() + BOUND_SECONDS
+    deadline = xs.deadline()
     bounds, darkest = desktop.ink(x, y, width, height)
     while bounds is None and time.monotonic() < deadline:
         bounds, darkest = desktop.ink(x, y, width, height)
@@ -281,34 +269,29 @@ def check_empty_list(desktop, s, window, failures):
 
 def main():
     program, probe = sys.argv[1], sys.argv[2]
-    server, name = start_server()
+    server, name = xs.start_server()
     failures = []
     try:
         os.environ["DISPLAY"] = name
-        s = float(subprocess.run([probe], check=True, capture_output=True, text=True,
-                                 env=dict(os.environ, **QUIET)).stdout.split()[0])
+        s = xs.scale_probe(probe)[0]
         desktop = Desktop(name)
         with tempfile.TemporaryDirectory() as folder:
             for devices, use, expected_calls in (
-                    (DEVICES, use_the_list, RUN_CALLS),
-                    (DEVICES, open_menu_by_key("Menu"), RUN_CALLS),
-                    (DEVICES, open_menu_by_key("F10", "Shift_L"), RUN_CALLS),
-                    ("", check_empty_list, ["GetDevices -> 00000000"])):
+                    (xs.DEMO_DEVICES, use_the_list, xs.DEMO_RUN),
+                    (xs.DEMO_DEVICES, open_menu_by_key("Menu"), xs.DEMO_RUN),
+                    (xs.DEMO_DEVICES, open_menu_by_key("F10", "Shift_L"), xs.DEMO_RUN),
+                    ("", check_empty_list, xs.NO_DEVICE_RUN)):
                 process, window, log = start(desktop, program, folder, devices)
                 try:
                     use(desktop, s, window, failures)
                 except RuntimeError as failure:
                     failures.append(str(failure))
                 finally:
-                    calls = end_program(desktop.d, window, process, log, failures, "the run")
-                if calls != expected_calls:
-                    failures.append(f"calls {calls}, expected {expected_calls}")
+                    xs.end_program(desktop.d, window, process, log, failures, "the run",
+                                   expected_calls)
     finally:
-        server.terminate()
-        server.wait()
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+        xs.stop_server(server)
+    return xs.report(failures)
 
 
 if __name__ == "__main__":

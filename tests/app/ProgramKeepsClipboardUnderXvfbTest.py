@@ -23,23 +23,15 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
 
-from Xlib import X, XK, Xatom, display, protocol
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xfixes, xtest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ClipboardKeeperTest import (BOUND_SECONDS, client_pid, convert, owner,  # noqa: E402
-                                 report, server_time, take_clipboard, test_window, wait_exit)
-from ProgramFaultsUnderXvfbTest import close, start_server, wait_for_caption  # noqa: E402
-from ProgramUnderXvfbTest import CAPTION, next_event  # noqa: E402
+import xvfb_support as xs
 
 # A name in Windows-1252, as catalogues written on Windows have it: "ä" is in
 # ISO-8859-1 as well, "€" (0x80) is not.
 CATALOGUE = b"[8002]\nNom=Z\xe4hler \x80\n"
-DEVICES = "0 8002 1F2A3B4C5D\n3 8613 1\n"
-CALLS = ["GetDevices -> 00000009", "QueryDeviceInfo 0 -", "GetDeviceSerialNumber 0 -> 0",
-         "QueryDeviceInfo 3 -", "GenericVendorRead 0 A2 7 0 1"]
 LINE = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)"
 ANSWERS = {"UTF8_STRING": ("UTF8_STRING", 8, LINE.encode()),
            "STRING": ("STRING", 8, LINE.replace("€", "?").encode("latin-1")),
@@ -66,9 +58,9 @@ def save_targets_manager():
     has it, and no more: asked for SAVE_TARGETS, it fetches UTF8_STRING,
     takes CLIPBOARD, answers, and says on standard output what it saved."""
     d = display.Display()
-    window = test_window(d)
+    window = xs.test_window(d)
     atom = d.intern_atom
-    window.set_selection_owner(atom("CLIPBOARD_MANAGER"), server_time(d, window))
+    window.set_selection_owner(atom("CLIPBOARD_MANAGER"), xs.server_time(d, window))
     d.sync()
     saved, asked = None, None
     while True:
@@ -117,16 +109,16 @@ def wait_for_owner(d, selection, accept):
             | xfixes.XFixesSelectionClientCloseNotifyMask)
     d.xfixes_select_selection_input(d.screen().root, atom, mask)
     d.sync()
-    deadline = time.monotonic() + BOUND_SECONDS
+    until = xs.deadline()
     while not accept(d.get_selection_owner(atom)):
-        if next_event(d, deadline) is None:
+        if xs.next_event(d, until) is None:
             return False
     return True
 
 
 def started_by(d, window, process):
     """Whether `window` is a window of `process` or of one it started."""
-    pid = client_pid(d, window) if window else None
+    pid = xs.client_pid(d, window) if window else None
     try:
         return pid is not None and os.getpgid(pid) == process.pid
     except ProcessLookupError:
@@ -182,8 +174,8 @@ def kept_text_faults(d, name, keeper, terminal):
     """With the keeper serving: the same text as the program's, through
     the closing of the terminal, until another client takes the clipboard."""
     failures = []
-    kept = owner(d)
-    pid = client_pid(d, kept) if kept else None
+    kept = xs.owner(d)
+    pid = xs.client_pid(d, kept) if kept else None
     if pid is None or os.readlink(f"/proc/{pid}/exe") != keeper:
         return [f"{name}: the clipboard's owner {kept} is not the keeper"]
     maps = open(f"/proc/{pid}/maps").read()
@@ -193,18 +185,17 @@ def kept_text_faults(d, name, keeper, terminal):
     status = open(f"/proc/{pid}/status").read()
     print(f"keeper {[line for line in status.splitlines() if line.startswith('VmRSS')]}")
 
-    requestor = test_window(d)
-    after = {target: convert(d, requestor, target) for target in ANSWERS}
+    requestor = xs.test_window(d)
+    after = {target: xs.convert(d, requestor, target) for target in ANSWERS}
     if after != ANSWERS:
         failures.append(f"{name}: the keeper gives {after}")
     terminal.close()
-    read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                          timeout=BOUND_SECONDS)
-    if read.stdout != LINE.encode():
-        failures.append(f"{name}: xclip reads {read.stdout!r} once the terminal has closed")
+    read = xs.xclip_clipboard()
+    if read != LINE.encode():
+        failures.append(f"{name}: xclip reads {read!r} once the terminal has closed")
 
-    take_clipboard(d, requestor)
-    if not wait_exit(pid):
+    xs.take_clipboard(d, requestor)
+    if not xs.wait_exit(pid):
         failures.append(f"{name}: the keeper runs on after another client took the clipboard")
     return failures
 
@@ -220,15 +211,9 @@ def run_case(d, root, files, case):
         with open(os.path.join(program_folder, "Tarnwick PID.ini"), "wb") as f:
             f.write(CATALOGUE)
         keeper = os.path.join(program_folder, os.path.basename(files[2]))
-        devices = os.path.join(folder, "devices")
-        log = os.path.join(folder, "calls.log")
-        with open(devices, "w") as f:
-            f.write(DEVICES)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-test-bus",
-                   OSTREL_SIM_DEVICES=devices, OSTREL_SIM_LOG=log, XDG_RUNTIME_DIR=runtime)
-        env.pop("OSTREL_SIM_DELAY_MS", None)
+        env, log = xs.program_environment(folder, xs.DEMO_DEVICES, XDG_RUNTIME_DIR=runtime)
 
         manager_process = None
         if manager:
@@ -242,28 +227,28 @@ def run_case(d, root, files, case):
         terminal = Terminal([os.path.join(program_folder, os.path.basename(files[0]))], env, folder)
         process = terminal.process
         try:
-            window, _ = wait_for_caption(d, root, (CAPTION,), time.monotonic() + BOUND_SECONDS)
+            window, _ = xs.wait_for_caption(d, root, (xs.CAPTION,), xs.deadline())
             if window is None:
-                return failures + [f"{name}: no window captioned {CAPTION!r}"]
+                return failures + [f"{name}: no window captioned {xs.CAPTION!r}"]
             if copy:
                 window.set_input_focus(X.RevertToParent, X.CurrentTime)
                 press(d, "Tab")  # from the log to the device list
                 press(d, "Control_L", "c")
-                if not wait_for_owner(d, "CLIPBOARD", lambda w: w and client_pid(d, w) == process.pid):
+                if not wait_for_owner(d, "CLIPBOARD", lambda w: w and xs.client_pid(d, w) == process.pid):
                     return failures + [f"{name}: the copy did not reach the clipboard"]
-                requestor = test_window(d)
-                before = {target: convert(d, requestor, target) for target in ANSWERS}
+                requestor = xs.test_window(d)
+                before = {target: xs.convert(d, requestor, target) for target in ANSWERS}
                 # Only the bytes: Qt gives TEXT the type TEXT, which ICCCM
                 # leaves to the encoding (the keeper says STRING).
                 if {t: a and a[1:] for t, a in before.items()} != {
                         t: a[1:] for t, a in ANSWERS.items()}:
                     failures.append(f"{name}: the program gives {before}")
             if taken:
-                take_clipboard(d, test_window(d))
-            taker = owner(d)
+                xs.take_clipboard(d, xs.test_window(d))
+            taker = xs.owner(d)
 
-            close(d, window)
-            code = process.wait(timeout=BOUND_SECONDS)
+            xs.close(d, window)
+            code = process.wait(timeout=xs.BOUND_SECONDS)
             if code != 0:
                 failures.append(f"{name}: exit code {code}")
 
@@ -271,20 +256,19 @@ def run_case(d, root, files, case):
                 failures += kept_text_faults(d, name, keeper, terminal)
             elif keepers(keeper):
                 failures.append(f"{name}: a keeper runs")
-            if taken and owner(d) != taker:
-                failures.append(f"{name}: the clipboard went from {taker} to {owner(d)}")
+            if taken and xs.owner(d) != taker:
+                failures.append(f"{name}: the clipboard went from {taker} to {xs.owner(d)}")
             # A manager may take the clipboard only once the program has gone.
             if manager and not wait_for_owner(d, "CLIPBOARD",
                                               lambda w: started_by(d, w, manager_process)):
-                failures.append(f"{name}: the clipboard's owner {owner(d)} is not the manager")
+                failures.append(f"{name}: the clipboard's owner {xs.owner(d)} is not the manager")
             if manager:
-                read = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
-                                      capture_output=True, timeout=BOUND_SECONDS)
-                if read.stdout != LINE.encode():
-                    failures.append(f"{name}: xclip reads {read.stdout!r} from the manager")
+                read = xs.xclip_clipboard()
+                if read != LINE.encode():
+                    failures.append(f"{name}: xclip reads {read!r} from the manager")
                 if manager is SAVE_TARGETS_MANAGER:
                     said = ""
-                    if select.select([manager_process.stdout], [], [], BOUND_SECONDS)[0]:
+                    if select.select([manager_process.stdout], [], [], xs.BOUND_SECONDS)[0]:
                         said = manager_process.stdout.readline().decode()
                     if said != f"saved {LINE}\n":
                         failures.append(f"{name}: the manager says {said!r}")
@@ -299,12 +283,12 @@ def run_case(d, root, files, case):
                 failures.append(f"{name}: the program says {terminal.output!r}")
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
-                manager_process.wait(timeout=BOUND_SECONDS)
+                manager_process.wait(timeout=xs.BOUND_SECONDS)
                 if not wait_for_owner(d, "CLIPBOARD_MANAGER", lambda w: not w):
                     failures.append(f"{name}: the clipboard manager does not end")
-        calls = open(log).read().splitlines()
-        if calls != CALLS:
-            failures.append(f"{name}: calls {calls}, expected {CALLS}")
+        calls = xs.read_calls(log)
+        if calls != xs.DEMO_RUN:
+            failures.append(f"{name}: calls {calls}, expected {xs.DEMO_RUN}")
     return failures
 
 
@@ -312,25 +296,20 @@ def main():
     if sys.argv[1] == "--save-targets-manager":
         return save_targets_manager()
     files = sys.argv[1:4]
-    if shutil.which(XFCE4_CLIPMAN[2]) is None:
-        print(f"FAIL: {XFCE4_CLIPMAN[2]} is not installed (Debian package xfce4-clipman)",
-              file=sys.stderr)
-        return 1
-    server, name = start_server()
+    xs.require(XFCE4_CLIPMAN[2], "xfce4-clipman")
+    xs.require("xclip", "xclip")
+    server, name = xs.start_server()
     failures = []
     try:
         os.environ["DISPLAY"] = name
         d = display.Display(name)
         d.xfixes_query_version()
-        root = d.screen().root
-        root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
-        d.sync()
+        root = xs.watch_root(d)
         for case in CASES:
             failures += run_case(d, root, files, case)
     finally:
-        server.terminate()
-        server.wait()
-    return report(failures)
+        xs.stop_server(server)
+    return xs.report(failures)
 
 
 if __name__ == "__main__":
