@@ -30,7 +30,6 @@ QtListBox::QtListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
-    setItemDelegate(new RowHeightDelegate(rowHeight_, this));
     rowHeight_ = fontMetrics().height();
 }
 
@@ -50,6 +49,12 @@ void QtListBox::ShowEmptyText() {
 }
 
 void QtListBox::ShowRow(const std::string& text) {
+    // The row height matters only once there are rows; a list that never
+    // gets one (the log) spares Qt's reconnection of a new delegate.
+    if (!rowHeightSet_) {
+        setItemDelegate(new RowHeightDelegate(rowHeight_, this));
+        rowHeightSet_ = true;
+    }
     addItem(QString::fromStdString(text));
     if (count() == 1) ShowEmptyText();
 }

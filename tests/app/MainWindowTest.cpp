@@ -257,6 +257,26 @@ TEST_F(MainWindowTest, StartWithoutDevicesReadsOnlyAfterARedetectionFindsOne) {
     EXPECT_FALSE(application.OnIdle().Armed());
 }
 
+// Rows are as high as the layout makes them, whether the list had rows at
+// start or gets its first at a redetection.
+TEST_F(MainWindowTest, RowsTakeTheLayoutsRowHeightFromTheFirstRowOn) {
+    for (const char* atStart : {"2 8613 1\n5 8002 1F2A3B4C5D\n", ""}) {
+        Start(atStart);
+        folder.Write("devices", "1 8613 1\n5 8002 1F2A3B4C5D\n7 0042 1\n");
+        for (int scan = 0; scan < 2; ++scan) {
+            const int height = RowHeight(List()->fontMetrics().height(), window->ScaleFactor());
+            for (int row = 0; row < List()->count(); ++row) {
+                EXPECT_EQ(List()->visualItemRect(List()->item(row)).height(), height)
+                    << "start on '" << atStart << "', scan " << scan << ", row " << row;
+            }
+            QTest::mouseClick(Button("ReloadButton"), Qt::LeftButton);
+            ASSERT_EQ(List()->count(), 3);
+        }
+        window.reset();
+        unit.reset();
+    }
+}
+
 TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError) {
     libraryFolder = IncompleteFolder;
     Start("0 8002 1\n");
