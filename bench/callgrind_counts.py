@@ -97,6 +97,10 @@ def by_function(path, program):
             continue
         name = match.group(2).replace(program, "[the program]")
         name = re.sub(r"\[/[^]]*/(tarnwick_look_alike|Tarnwick)\]", "[the program]", name)
+        if not name.startswith("???"):
+            # A named function is one function, whichever object callgrind
+            # puts it in (strdup comes out in ld.so in one run, libc in another).
+            name = re.sub(r" \[[^]]*\]$", "", name)
         counts[name] = counts.get(name, 0) + int(match.group(1).replace(",", ""))
     return counts
 
