@@ -52,7 +52,7 @@ class ProductSections final : public IniHandler {
         // Whatever goes wrong in one section, running out of memory included,
         // costs that section only.
         try {
-            catalogue_.push_back(TKnownPIDData{pid, std::string(value)});
+            catalogue_.Add(pid, value);
         } catch (...) {
         }
     }
@@ -72,6 +72,13 @@ std::size_t MostEntries(std::uintmax_t bytes) {
     return static_cast<std::size_t>(std::min(bytes / SmallestSection + 1, ListedSections));
 }
 
+// Room for their names: 8-bit names are parts of the file, so no longer than
+// it in all (UTF-16 text may need more, and then grows the block).
+std::size_t MostNameBytes(std::uintmax_t bytes) {
+    return static_cast<std::size_t>(
+        std::min<std::uintmax_t>(bytes, MostEntries(bytes) * IniValueLimit));
+}
+
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
@@ -86,16 +93,16 @@ bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalog
     try {
         std::error_code error;
         const std::uintmax_t bytes = std::filesystem::file_size(file, error);
-        if (!error) catalogue.reserve(before + MostEntries(bytes));
+        if (!error) catalogue.Reserve(MostEntries(bytes), MostNameBytes(bytes));
         read = ReadIniFile(file, parser);
     } catch (...) {
         // A failure of the reader itself ends the load without an entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
+        catalogue.Truncate(before);
         throw;
     }
     if (!read) {
         // A file that cannot be read to its end gives no entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
+        catalogue.Truncate(before);
     }
     return read;
 }

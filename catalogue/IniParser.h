@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/TextDecoder.h"
+
 // Room of a name list, counting one terminator after each name and one after the last.
 inline constexpr std::size_t IniListLimit = 16384;
 inline constexpr std::size_t IniValueLimit = 2047;
@@ -63,12 +65,8 @@ class IniParser {
         char last_ = '\0';
         bool cut_ = false;  // a NUL ended it
     };
-    enum class Encoding { Unknown, Bytes, Utf16Little, Utf16Big };
     enum class Line { Fresh, Ignored, Header, Key };
 
-    // Decides the encoding from the first bytes; false while they could still be a mark.
-    bool TellEncoding(bool last);
-    void Decode(const char* bytes, std::size_t size);
     void FeedText(const char* text, std::size_t size);
     // One whole line, without its line end; `nul` when a NUL may stand in it.
     void TakeLine(const char* text, const char* end, bool nul);
@@ -88,12 +86,7 @@ class IniParser {
     bool full_ = false;  // a section name did not fit: nothing later can be listed
     bool finished_ = false;
 
-    Encoding encoding_ = Encoding::Unknown;
-    std::string head_;  // the first bytes, until they tell the encoding
-    std::string utf8_;  // converted UTF-16 text of one piece
-    char oddByte_ = '\0';
-    bool hasOddByte_ = false;
-    char16_t highSurrogate_ = 0;
+    TextDecoder decoder_;
 
     bool inSection_ = false;
     bool keysOpen_ = false;  // the section's key list still has room

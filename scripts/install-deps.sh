@@ -4,6 +4,9 @@
 # through sudo, and does nothing when they are all there. Without arguments,
 # the packages that building, running and testing on Linux need; otherwise
 # the packages named, where PACKAGE:i386 adds the i386 architecture first.
+# While another package manager runs (unattended upgrades on a desktop just
+# booted, say), it says so and waits for it, up to TARNWICK_APT_LOCK_WAIT
+# seconds (600 unless set) for each of apt-get's two steps.
 #
 # usage: install-deps.sh [PACKAGE...]
 set -euo pipefail
@@ -46,6 +49,34 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
     ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
 fi
+lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
+waiting="install-deps.sh: another package manager is running; waiting for it, up to $lock_wait s"
+
+# apt-get update waits for no lock of its own, so it is tried again while the
+# package lists are locked.
+update() {
+    local deadline=$((SECONDS + lock_wait)) errors said=
+    until errors=$("${apt_get[@]}" update -qq 2>&1 >/dev/null); do
+        if ! grep -q '^E: Could not get lock' <<<"$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+            printf '%s\n' "$errors" >&2
+            return 1
+        fi
+        [ -n "$said" ] || echo "$waiting ($(grep -m1 -o 'Could not get lock.*' <<<"$errors"))"
+        said=yes
+        sleep 2
+    done
+    [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+}
+
+# apt-get install waits for dpkg's locks itself (DPkg::Lock::Timeout), saying
+# so once a second on standard output; of that output only the first such
+# line is shown.
+install() {
+    "${apt_get[@]}" -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "$@" |
+        awk -v waiting="$waiting" '/^Waiting for cache lock: / && !seen++ {
+            sub(/^Waiting for cache lock: /, ""); print waiting " (" $0 ")"; fflush() }'
+}
+
 echo "Installing: ${missing[*]}"
-"${apt_get[@]}" update -qq
-"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+update
+install "${missing[@]}"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# scripts/install-deps.sh while another package manager holds apt's locks: it
+# says that it waits, goes on once the lock is free, and gives up when its
+# wait is over. apt-get works on a package state of its own here (APT_CONFIG),
+# with no sources, so that nothing is downloaded and the system's locks stay
+# free; the package asked for does not exist, so apt-get, once past the
+# lock, ends with "Unable to locate package". Needs root, as CI runs.
+#
+# usage: InstallWaitsForAptLockTest.sh SOURCE_DIR
+set -uo pipefail
+source=$1
+[ "$(id -u)" -eq 0 ] || { echo "FAIL: needs root, to run apt-get"; exit 1; }
+
+root=$(mktemp -d)
+holder=
+trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null; rm -rf "$root"' EXIT
+mkdir -p "$root"/state/lists/partial "$root"/cache/archives/partial "$root"/etc/sources.list.d \
+    "$root"/etc/preferences.d
+: >"$root/state/status"
+: >"$root/etc/sources.list"
+cat >"$root/apt.conf" <<EOF
+Dir::State "$root/state";
+Dir::State::status "$root/state/status";
+Dir::Cache "$root/cache";
+Dir::Etc::sourcelist "$root/etc/sources.list";
+Dir::Etc::sourceparts "$root/etc/sources.list.d";
+Dir::Etc::preferencesparts "$root/etc/preferences.d";
+EOF
+export APT_CONFIG=$root/apt.conf
+
+# Holds LOCK as apt does (a POSIX record lock, which flock(1) would not
+# take) for SECONDS; returns once it is held.
+hold() {
+    local lock=$1 seconds=$2
+    /usr/bin/python3 -c '
+import fcntl, sys, time
+lock = open(sys.argv[1], "a")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(float(sys.argv[2]))' "$lock" "$seconds" >"$root/held" &
+    holder=$!
+    for _ in $(seq 100); do
+        [ -s "$root/held" ] && return
+        sleep 0.1
+    done
+    echo "FAIL: could not hold $lock"
+    exit 1
+}
+
+failures=0
+fail() {
+    echo "FAIL ($case): $1"
+    echo "its output was:"
+    cat "$root/out"
+    failures=$((failures + 1))
+}
+run() {
+    timeout 120 bash "$source/scripts/install-deps.sh" tarnwick-no-such-package >"$root/out" 2>&1
+}
+
+# Each lock, held for a few seconds: the script waits it out.
+for lock in state/lists/lock state/lock-frontend; do
+    case="$lock held for 3 s"
+    hold "$root/$lock" 3
+    run
+    status=$?
+    wait "$holder"
+    holder=
+    [ "$status" -ne 0 ] || fail "exit status 0 for a package that does not exist"
+    grep -q "^install-deps.sh: another package manager is running; waiting for it, up to 600 s (Could not get lock $root/$lock" "$root/out" ||
+        fail "it did not say that it waits for the lock"
+    [ "$(grep -c 'waiting for it' "$root/out")" -eq 1 ] || fail "it said more than once that it waits"
+    grep -q 'Unable to locate package tarnwick-no-such-package' "$root/out" ||
+        fail "apt-get did not get past the lock"
+done
+
+# A lock held for longer than the script waits: it gives up, with apt's
+# message, while the lock is still held.
+for lock in state/lists/lock state/lock-frontend; do
+    case="$lock held for longer than the wait"
+    hold "$root/$lock" 60
+    TARNWICK_APT_LOCK_WAIT=1 run
+    status=$?
+    kill -0 "$holder" 2>/dev/null || fail "it did not give up while the lock was held"
+    kill "$holder"
+    wait "$holder" 2>/dev/null
+    holder=
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status, not a failure of its own"
+    grep -q "waiting for it, up to 1 s" "$root/out" || fail "it did not say that it waits"
+    grep -q "^E: .*$root/$lock" "$root/out" || fail "no word of the lock it gave up on"
+done
+exit $((failures > 0))
