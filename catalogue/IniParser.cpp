@@ -264,6 +264,10 @@ bool ReadIniFile(const std::filesystem::path& file, IniParser& parser) {
     if (!std::filesystem::is_regular_file(file, error)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
+    return ReadIniStream(in, parser);
+}
+
+bool ReadIniStream(std::istream& in, IniParser& parser) {
     // Read on to the end even once the parser takes nothing more, so that a
     // file that fails part-way always counts as unreadable.
     const auto chunk = std::make_unique_for_overwrite<char[]>(ChunkSize);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,10 @@ class IniParser {
 // no regular file or cannot be read to its end; the handler may then have been
 // given part of it.
 bool ReadIniFile(const std::filesystem::path& file, IniParser& parser);
+
+// The same for a stream opened in binary mode, such as a pipe: read to its
+// end, in the same chunks. False when reading fails part-way.
+bool ReadIniStream(std::istream& in, IniParser& parser);
 
 // True when `a` and `b` are equal with ASCII letters compared without regard to case.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Shared libraries through dlopen, for Linux.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <stdexcept>
 
@@ -36,6 +37,14 @@ void* LibraryHandle::Symbol(const char* name, int /*argumentBytes*/) const {
     void* address = dlsym(native_, name);
     if (address == nullptr) throw std::runtime_error(LastError());
     return address;
+}
+
+std::filesystem::path LibraryHandle::File() const {
+    // The loader records the path it found the library at.
+    link_map* map = nullptr;
+    if (dlinfo(native_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+        throw std::runtime_error(LastError());
+    return map->l_name;
 }
 
 LibraryHandle::~LibraryHandle() {
