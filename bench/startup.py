@@ -718,6 +718,9 @@ def print_differences(name, runs_a, runs_b):
 
 
 def instruction_run(args, setup):
+    for tool in ("valgrind", "callgrind_annotate"):
+        if shutil.which(tool) is None:
+            raise SystemExit(f"{tool} is missing: scripts/install-deps.sh valgrind installs it")
     server, name = start_server()
     try:
         env = bench_environment(name)
