@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/core/DisplayText.h"
 #include "catalogue/CatalogueLoader.h"
 #include "cli/StandardStreams.h"
+#include "text/DisplayText.h"
 
 namespace {
 

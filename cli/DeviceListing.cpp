@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 
 namespace {
 

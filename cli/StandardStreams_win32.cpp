@@ -15,7 +15,8 @@
 #include <system_error>
 
 #include "cli/StandardStreams.h"
-#include "windows/WindowsText.h"
+#include "windows/ModuleFileName.h"
+#include "windows/WideText.h"
 
 namespace {
 

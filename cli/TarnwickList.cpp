@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
 #include "catalogue/CatalogueLoader.h"
 #include "cli/CatalogueSource.h"
 #include "cli/CommandLine.h"
@@ -21,6 +19,8 @@
 #include "cli/StandardStreams.h"
 #include "devices/DeviceScan.h"
 #include "devices/OSTRELLibrary.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 #include "devices/LibraryHandle.h"
-#include "windows/WindowsText.h"
+#include "windows/ModuleFileName.h"
+#include "windows/WideText.h"
 
 namespace {
 

@@ -2,10 +2,7 @@
 // The application object's guard, idle step and error box.
 #include "app/core/Application.h"
 
-std::string ErrorBoxMessage(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
+#include "text/ErrorBoxMessage.h"
 
 bool TApplication::DoIdle() noexcept {
     if (InErrorBox()) return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The application object: its title, its idle hook and its error box, and the
-// guard that brings every error a handler raises to the error box.
+// The application object: its idle hook and its error box, captioned with the
+// application title, and the guard that brings every error a handler raises
+// to the error box.
 #pragma once
 
 #include <exception>
@@ -14,7 +15,6 @@ class TApplication {
     TApplication(std::string title, ErrorBox& errorBox)
         : title_(std::move(title)), errorBox_(errorBox) {}
 
-    const std::string& Title() const { return title_; }
     // The idle hook, `OnIdle` of the application object.
     IdleHook& OnIdle() { return idleHook_; }
 

@@ -11,7 +11,3 @@ class ErrorBox {
     // Returns once the user has pressed OK. Both texts are 8-bit text.
     virtual void ShowError(const std::string& caption, const std::string& message) = 0;
 };
-
-// The message as the box shows it: a full stop is added when the last
-// character's code lies above that of ".", so "(-1)" gets none and "clipboard" one.
-std::string ErrorBoxMessage(const std::string& message);

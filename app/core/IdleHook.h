@@ -12,6 +12,7 @@ class IdleHook {
 
     void Arm(Handler handler) { handler_ = std::move(handler); }
     void Clear() { handler_ = nullptr; }
+    // Test hook: whether a handler is in the slot.
     bool Armed() const { return static_cast<bool>(handler_); }
 
     // Calls the handler, if there is one, and returns the done flag.

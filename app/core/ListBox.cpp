@@ -2,7 +2,7 @@
 // The rows of a list box, kept once for every backend.
 #include "app/core/ListBox.h"
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 
 void TListBox::AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) {
     // The number the scan read, in the text the line shows: no library call

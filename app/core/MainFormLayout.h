@@ -25,14 +25,14 @@ struct TBounds {
 struct TMainFormLayout {
     // In the window's client area.
     TBounds MainPanel;
-    TBounds Splitter2;
+    TBounds Splitter2;  // the bar between MainPanel and LogList, dragged to resize LogList
     TBounds LogList;
     // In MainPanel.
-    TBounds Panel5;
+    TBounds Panel5;  // inside MainPanel's border, without one: holds the list and the buttons
     // In Panel5.
-    TBounds UnloadedList;
+    TBounds UnloadedList;  // the device list, one device line a row
     TBounds ReloadButton;
-    TBounds CopySNToClipboard;
+    TBounds CopySNToClipboard;  // "Copy to clipboard": the selected row's whole line
 };
 
 // A design figure at scale s, to the nearest pixel.

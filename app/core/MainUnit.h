@@ -41,6 +41,7 @@ class TMainForm {
     // steps after it.
     void FormCreate();
     void ReloadButtonClick();
+    // "Copy to clipboard": the selected row's whole line, not its serial number alone.
     void CopySNToClipboardClick();
     // The selected row's serial number alone, as its line shows it. Does
     // nothing, without an error, when the row has none or no row is selected.

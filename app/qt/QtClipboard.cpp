@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 
 void QtClipboard::SetAsText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-#include "app/core/DisplayText.h"
+#include "text/DisplayText.h"
 
 void QtErrorBox::ShowError(const std::string& caption, const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(DisplayText(caption)),

@@ -28,6 +28,7 @@ class QtMainForm : public QWidget {
     // Shows the window for the first time, centred on the primary screen.
     void ShowCentred();
 
+    // Test hook: the scale factor s the window took from the font.
     double ScaleFactor() const { return s_; }
 
   protected:

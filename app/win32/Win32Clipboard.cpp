@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/core/DisplayText.h"
-#include "windows/WindowsText.h"
+#include "text/DisplayText.h"
+#include "windows/WideText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "app/core/DisplayText.h"
-#include "windows/WindowsText.h"
+#include "text/DisplayText.h"
+#include "windows/WideText.h"
 
 void Win32ErrorBox::ShowError(const std::string& caption, const std::string& message) {
     MessageBoxW(GetActiveWindow(), WideFromUtf8(DisplayText(message)).c_str(),

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 void Win32ListBox::Attach(HWND control) {
     control_ = control;

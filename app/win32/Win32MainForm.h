@@ -50,10 +50,11 @@ class Win32MainForm {
     // the show mode that the program was started with.
     void ShowCentred(int showMode);
 
+    // Test hooks: the window and its controls; the scale factor s from the
+    // font, and the one that the figures take (s times the screen's density);
+    // LogList's height as the splitter left it.
     HWND Handle() const { return window_; }
     HWND Control(ControlId id) const;
-    // The scale factor s from the font, and the one that the figures take:
-    // s times the screen's density.
     double ScaleFactor() const { return s_; }
     double PixelScale() const { return scale_; }
     int LogListHeight() const { return logListHeight_; }

@@ -11,7 +11,8 @@
 #include "app/win32/Win32ErrorBox.h"
 #include "app/win32/Win32MainForm.h"
 #include "app/win32/Win32MessageLoop.h"
-#include "windows/WindowsText.h"
+#include "windows/ModuleFileName.h"
+#include "windows/WideText.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showMode) {
     // The running executable's folder, never the current directory.

@@ -281,6 +281,8 @@ def run_case(d, root, files, case):
             if (b"Tarnwick:" in terminal.output) != (not with_keeper) or (
                     not with_keeper and MISSING_KEEPER not in terminal.output):
                 failures.append(f"{name}: the program says {terminal.output!r}")
+            elif process.returncode != 0:  # such as a sanitizer's report
+                failures.append(f"{name}: the program wrote {terminal.output[-4000:]!r}")
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
                 manager_process.wait(timeout=xs.BOUND_SECONDS)

@@ -16,14 +16,14 @@
 
 #include <memory>
 
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
 #include "catalogue/CatalogueLoader.h"
 #include "devices/OSTRELLibrary.h"
 #include "tests/Fixtures.h"
 #include "tests/TempFolder.h"
 #include "tests/TestEnvironment.h"
 #include "tests/cli/ProgramRun.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
 
 namespace {
 
@@ -443,6 +443,18 @@ TEST_F(ListProgram, VerboseTellsTheLibraryTheCatalogueAndTheCalls) {
         before += calls;
         EXPECT_EQ(told[2], "tarnwick-list: " + std::to_string(calls) + " library calls");
     }
+#ifndef _WIN32
+    // Found through the loader's search, from a folder named relative to the
+    // current directory: still the full path.
+    const std::filesystem::path program = CopyProgram();
+    SetEnvironment("LD_LIBRARY_PATH", std::filesystem::relative(BinFolder).string());
+    const ProgramRun searched = Run({"-v", "--catalogue", catalogue}, OutputTo::File, program);
+    UnsetEnvironment("LD_LIBRARY_PATH");
+    EXPECT_EQ(searched.ExitCode, 0);
+    const Lines told = SplitLines(searched.Errors);
+    ASSERT_EQ(told.size(), 3u) << searched.Errors;
+    EXPECT_EQ(told[1], "tarnwick-list: device library " + (BinFolder / LibraryFile).string());
+#endif
 }
 
 struct CommandLineCase {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "tests/cli/ProgramRun.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 namespace {
 

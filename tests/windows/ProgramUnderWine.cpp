@@ -22,7 +22,7 @@
 #include "tests/Fixtures.h"
 #include "tests/TempFolder.h"
 #include "tests/windows/UserInput.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 namespace {
 

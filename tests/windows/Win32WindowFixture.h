@@ -22,7 +22,7 @@
 #include "tests/TempFolder.h"
 #include "tests/app/FakeControls.h"
 #include "tests/windows/UserInput.h"
-#include "windows/WindowsText.h"
+#include "windows/WideText.h"
 
 using Id = Win32MainForm::ControlId;
 using Lines = std::vector<std::string>;

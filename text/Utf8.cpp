@@ -1,19 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Valid UTF-8 as it is, anything else as Windows-1252.
-#include "app/core/DisplayText.h"
+// UTF-8 encoding and its check.
+#include "text/Utf8.h"
 
-#include <array>
 #include <cstdint>
-
-namespace {
-
-// 0x80 to 0x9F in Windows-1252; the five bytes it leaves undefined map to the
-// C1 control of the same code, as Windows' own conversion does.
-constexpr std::array<char32_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -21,14 +10,17 @@ void AppendUtf8(std::string& out, char32_t code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | code >> 6);
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
         out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
@@ -60,15 +52,4 @@ bool IsValidUtf8(std::string_view bytes) {
         i += length;
     }
     return true;
-}
-
-std::string DisplayText(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char byte : bytes) {
-        const auto code = static_cast<std::uint8_t>(byte);
-        AppendUtf8(text, code >= 0x80 && code <= 0x9F ? Windows1252High[code - 0x80] : code);
-    }
-    return text;
 }

@@ -1,25 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The application title, the error box's full stop and the text rule.
+// The text rule shared by the window and tarnwick-list: the error box's full
+// stop, UTF-8 or Windows-1252, and UTF-8 encoding.
 #include <gtest/gtest.h>
 
-#include "app/core/ApplicationTitle.h"
-#include "app/core/DisplayText.h"
-#include "app/core/ErrorBox.h"
+#include "text/DisplayText.h"
+#include "text/ErrorBoxMessage.h"
+#include "text/Utf8.h"
 
 namespace {
-
-TEST(ApplicationTitleTest, FileNameCutAtTheFirstFullStopAndLowered) {
-    struct Case {
-        const char* path;
-        const char* title;
-    };
-    for (const Case& c :
-         {Case{"/usr/local/bin/Tarnwick", "Tarnwick"}, Case{"/opt/TARNWICK.V2.bin", "Tarnwick"},
-          Case{"/a.b/tarnWick", "tarnwick"}, Case{"Tarnwick", "Tarnwick"}, Case{"/x/.hidden", ""},
-          Case{"/x/\xC4PFEL", "\xC4pfel"}}) {
-        EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
-    }
-}
 
 TEST(ErrorBoxMessageTest, FullStopOnlyAfterCharactersAboveTheFullStop) {
     struct Case {
@@ -55,6 +43,23 @@ TEST(DisplayTextTest, ValidUtf8StaysAndAnythingElseIsWindows1252) {
              Case{"\xF0\x9F\x94\x8C", "\xF0\x9F\x94\x8C"},
          }) {
         EXPECT_EQ(DisplayText(c.bytes), c.utf8) << c.bytes;
+    }
+}
+
+TEST(Utf8Test, EachCodeInAsManyBytesAsItNeedsAndValidAfter) {
+    struct Case {
+        char32_t code;
+        std::string bytes;
+    };
+    for (const Case& c :
+         {Case{0x41, "A"}, Case{0x7F, "\x7F"}, Case{0x80, "\xC2\x80"}, Case{0x7FF, "\xDF\xBF"},
+          Case{0x800, "\xE0\xA0\x80"}, Case{0x20AC, "\xE2\x82\xAC"}, Case{0xFFFD, "\xEF\xBF\xBD"},
+          Case{0xFFFF, "\xEF\xBF\xBF"}, Case{0x10000, "\xF0\x90\x80\x80"},
+          Case{0x1F50C, "\xF0\x9F\x94\x8C"}, Case{0x10FFFF, "\xF4\x8F\xBF\xBF"}}) {
+        std::string out = "x";
+        AppendUtf8(out, c.code);
+        EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<std::uint32_t>(c.code);
+        EXPECT_TRUE(IsValidUtf8(out)) << std::hex << static_cast<std::uint32_t>(c.code);
     }
 }
 
