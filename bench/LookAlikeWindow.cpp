@@ -122,7 +122,11 @@ int main(int argc, char* argv[]) {
     if (option("--scan")) {
         DeviceScanner(library, catalogue, table, rows).ScanDevices();
     } else {
-        for (const std::string& row : givenRows) rows.AppendRow(row);
+        for (const std::string& row : givenRows) {
+            TDeviceLine line;
+            line.Text = row;
+            rows.AppendDeviceLine({}, line);
+        }
         if (!givenRows.empty()) rows.SelectRow(0);
     }
     if (option("--busy")) QGuiApplication::restoreOverrideCursor();

@@ -3,10 +3,17 @@
 # Builds the Windows executables, 32-bit into build-win32/ and 64-bit into
 # build-win64/, with Debian's mingw-w64 cross compilers, runs their tests under
 # Wine in a private prefix that is removed afterwards with what Wine left in
-# the temporary folder, and packs each into a ZIP for Windows users. Installs
-# the Debian packages it needs first (as root, or through sudo).
+# the temporary folder, and packs each into a ZIP for Windows users beside the
+# installer that the build makes. Installs the Debian packages it needs first
+# (as root, or through sudo). The ZIPs and installers are the same bytes from
+# build to build of one commit: their dates are SOURCE_DATE_EPOCH, by default
+# the last commit's time.
+#
+# usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+run_tests=1
+[ "${1:-}" != --no-tests ] || run_tests=
 
 packages=(
     cmake make                                # building
@@ -16,10 +23,16 @@ packages=(
     python3                                   # the icon's conversion (app/win32/xpm-to-ico.py)
     wine wine32:i386 wine64                   # the tests, under Wine
     xvfb xauth                                # xvfb-run: the window tests' X server
+    wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test
+    strip-nondeterminism                      # the ZIPs' dates and order
+    python3-pefile unzip                      # the version check (packaging/windows/check-versions.sh)
 )
 scripts/install-deps.sh "${packages[@]}"
 
 source scripts/wine-root.sh
+# The programs' link time stamps, the installers' and the ZIPs' dates.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH
 
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}
@@ -27,7 +40,12 @@ for target in i686:win32 x86_64:win64; do
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" --parallel "$(nproc)"
     # The window's tests and the program's run need an X server.
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    [ -z "$run_tests" ] || xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
-    (cd "$build" && cpack -G ZIP >/dev/null && ls "$PWD"/Tarnwick-*.zip)
+    (
+        cd "$build"
+        cpack -G ZIP >/dev/null
+        strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" Tarnwick-*.zip
+        ls "$PWD"/Tarnwick-*.zip "$PWD"/Tarnwick-*.msi
+    )
 done
