@@ -6,8 +6,8 @@
 # the temporary folder, and packs each into a ZIP for Windows users beside the
 # installer that the build makes. Installs the Debian packages it needs first
 # (as root, or through sudo). The ZIPs and installers are the same bytes from
-# build to build of one commit: their dates are SOURCE_DATE_EPOCH, by default
-# the last commit's time.
+# build to build of one commit: their dates are the build's SOURCE_DATE_EPOCH
+# (cmake/SourceDateEpoch.cmake), by default the last commit's time.
 #
 # usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
@@ -25,19 +25,20 @@ packages=(
     xvfb xauth                                # xvfb-run: the window tests' X server
     wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test
     strip-nondeterminism                      # the ZIPs' dates and order
-    python3-pefile unzip                      # the version check (packaging/windows/check-versions.sh)
+    python3-pefile unzip                      # the version check (packaging/check-versions.sh)
 )
 scripts/install-deps.sh "${packages[@]}"
 
 source scripts/wine-root.sh
-# The programs' link time stamps, the installers' and the ZIPs' dates.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
-export SOURCE_DATE_EPOCH
 
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${target%:*}.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # The date that the build chose, for the programs' link time stamps and
+    # the ZIP's dates as well.
+    SOURCE_DATE_EPOCH=$(cat "$build/source-date-epoch")
+    export SOURCE_DATE_EPOCH
     cmake --build "$build" --parallel "$(nproc)"
     # The window's tests and the program's run need an X server.
     [ -z "$run_tests" ] || xvfb-run -a -s "-screen 0 1280x1024x24" \
