@@ -2,13 +2,16 @@
 // The look-alike floor that the start-up benchmark (startup.py) measures the
 // program against: a Qt Widgets window with the program's widget set (two
 // list boxes, two captioned buttons) at the program's client size and scale
-// factor, 32 rows of device-like text with row 0 selected, the program's icon
-// and caption, centred, and nothing else. Each option adds one of the
-// program's own extras, so that a run can show what each costs:
+// factor, the rows given as arguments (the program's device lines, so that it
+// draws the same glyphs) with row 0 selected, the program's icon and caption,
+// centred, and nothing else. Each option adds one of the program's own
+// extras, so that a run can show what each costs:
+//
+//   tarnwick_look_alike [OPTION...] [ROW...]
 //
 //   --library    binds the device library beside the executable
 //   --catalogue  loads the catalogue file beside the executable
-//   --scan       fills the list from a device scan instead (binds the library)
+//   --scan       fills the list from a device scan instead of the ROWs (binds the library)
 //   --busy       shows the busy cursor while the rows are filled
 //   --panel      puts the list and buttons on the program's panels, with its splitter bar
 //   --idle-read  makes the configuration byte read at the first idle step (binds the library)
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/MainFormLayout.h"
 #include "app/qt/SplitterBar.h"
@@ -33,7 +37,6 @@
 #include "bench/ListRows.h"
 #include "catalogue/CatalogueLoader.h"
 #include "devices/ConfigurationRead.h"
-#include "devices/DeviceLines.h"
 #include "devices/DeviceScan.h"
 
 namespace {
@@ -49,7 +52,14 @@ void Place(QWidget* widget, const TBounds& bounds, int left = 0, int top = 0) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     std::set<std::string> options;
-    for (int i = 1; i < argc; ++i) options.insert(argv[i]);
+    std::vector<std::string> givenRows;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            options.insert(argv[i]);
+        } else {
+            givenRows.emplace_back(argv[i]);
+        }
+    }
     const auto option = [&](const char* name) { return options.contains(name); };
     for (const std::string& name : options) {
         if (name != "--library" && name != "--catalogue" && name != "--scan" && name != "--busy" &&
@@ -112,15 +122,12 @@ int main(int argc, char* argv[]) {
     if (option("--scan")) {
         DeviceScanner(library, catalogue, table, rows).ScanDevices();
     } else {
-        for (int slot = 0; slot < 32; ++slot) {
-            const std::string serial = FormatSerialNumber(0x1000000u + static_cast<unsigned>(slot));
+        for (const std::string& row : givenRows) {
             TDeviceLine line;
-            line.Text = "Product " + std::to_string(0x1000 + 7 * slot) +
-                        " Rev. 0 measuring unit (Device #" + std::to_string(slot) +
-                        "/SN: " + serial + ")";
+            line.Text = row;
             rows.AppendDeviceLine({}, line);
         }
-        rows.SelectRow(0);
+        if (!givenRows.empty()) rows.SelectRow(0);
     }
     if (option("--busy")) QGuiApplication::restoreOverrideCursor();
 

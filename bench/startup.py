@@ -19,7 +19,14 @@ when one does not hold or a call log is wrong.
 usbview is run on 32 devices of a generated USB tree that a private mount
 namespace lays over /sys/bus; the script re-runs itself in that namespace.
 
+With --instructions it counts instructions instead of taking times: each of
+the program's cases and the look-alike's runs under callgrind on an X server
+of its own, to the map request and to the first paint (callgrind_counts.py),
+`--repeats` times; it prints the counts, their bounds and the five functions
+whose counts differ most from the look-alike's.
+
     bench/startup.py [--build build] [--rounds 150] [--extras]
+    bench/startup.py --instructions [--build build] [--repeats 3] [--extras]
 """
 
 import argparse
@@ -38,7 +45,15 @@ import time
 from Xlib import X, display
 from Xlib.ext import damage
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
+import callgrind_counts  # noqa: E402  (beside this script)
+from xvfb_support import NO_SESSION_BUS, start_server, stop_server  # noqa: E402
+
 CATALOGUE = "Tarnwick PID.ini"
+EXTRAS = ("--library", "--catalogue", "--scan", "--busy", "--panel", "--idle-read")
 DELAY_MS = 2
 TIMEOUT_S = 20.0
 QUIET_S = 0.08  # no damage for this long ends the first burst
@@ -186,22 +201,6 @@ def vm_hwm_kib(pid):
     except OSError:
         pass
     return None
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def window_pid(x, window):
@@ -383,65 +382,68 @@ def load_average():
     return " ".join(f"{value:.2f}" for value in os.getloadavg())
 
 
-def main():
+def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--build", default=os.path.join(here, "..", "build"),
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build"),
                         help="build folder (default: build/)")
     parser.add_argument("--rounds", type=int, default=150, help="recorded rounds (default 150)")
     parser.add_argument("--extras", action="store_true",
-                        help="also run the look-alike with each of the program's extras")
+                        help="also run the look-alike with each of the program's extras alone")
     parser.add_argument("--seed", type=int, default=1, help="seed of the shuffled case order")
-    args = parser.parse_args()
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under callgrind instead of taking times")
+    parser.add_argument("--repeats", type=int, default=3,
+                        help="callgrind runs of each case with --instructions (default 3)")
+    return parser.parse_args()
 
-    usbview = shutil.which("usbview")
-    if usbview and os.environ.get(NAMESPACE_MARK) is None:
-        # Re-run in a private mount namespace, where the fake USB tree can be
-        # laid over /sys/bus without touching the real one.
-        command = ["unshare", "--mount", "--propagation", "private"]
-        if os.geteuid() != 0:
-            command.append("--map-root-user")
-        if shutil.which("unshare") and subprocess.run(command + ["true"]).returncode == 0:
-            env = dict(os.environ, **{NAMESPACE_MARK: "1"})
-            child = subprocess.Popen(command + [sys.executable, os.path.abspath(__file__)]
-                                     + sys.argv[1:], env=env)
-            # A stopped run still ends its X server and removes its folder.
-            signal.signal(signal.SIGTERM, lambda *_: child.terminate())
-            return child.wait()
+
+def rerun_in_namespace():
+    """Re-runs the script in a private mount namespace, where the fake USB tree
+    can be laid over /sys/bus without touching the real one; its exit status,
+    or None when there is no such namespace (usbview is then left out)."""
+    command = ["unshare", "--mount", "--propagation", "private"]
+    if os.geteuid() != 0:
+        command.append("--map-root-user")
+    if not shutil.which("unshare") or subprocess.run(command + ["true"]).returncode != 0:
         print("no private mount namespace: usbview is left out")
-        usbview = None
-
+        return None
+    env = dict(os.environ, **{NAMESPACE_MARK: "1"})
+    child = subprocess.Popen(command + [sys.executable, os.path.abspath(__file__)]
+                             + sys.argv[1:], env=env)
     # A stopped run still ends its X server and removes its folder.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    build = os.path.abspath(args.build)
-    bin_dir = os.path.join(build, "bin")
-    look_alike = os.path.join(build, "bench", "tarnwick_look_alike")
-    phases_program = os.path.join(build, "bench", "tarnwick_startup_phases")
-    tarnwick_list = os.path.join(bin_dir, "tarnwick-list")
-    for path in (os.path.join(bin_dir, "Tarnwick"), os.path.join(bin_dir, "libOSTREL.so"),
-                 look_alike, phases_program):
-        if not os.path.exists(path):
-            raise SystemExit(f"missing {path}: build first")
+    signal.signal(signal.SIGTERM, lambda *_: child.terminate())
+    return child.wait()
 
-    work = tempfile.mkdtemp(prefix="tarnwick-startup-")
-    server = None
-    try:
-        if usbview and os.environ.get(NAMESPACE_MARK) == "1":
-            try:
-                lay_fake_usb_tree(work)
-            except (subprocess.CalledProcessError, OSError) as error:
-                print(f"the fake USB tree could not be laid over /sys/bus ({error}): "
-                      "usbview is left out")
-                usbview = None
+
+class Setup:
+    """The programs copied into the run's folder, the 32 devices and the lines
+    the program shows for them."""
+
+    def __init__(self, build, work):
+        self.work = work
+        bin_dir = os.path.join(build, "bin")
+        self.library = os.path.join(bin_dir, "libOSTREL.so")
+        self.look_alike = os.path.join(build, "bench", "tarnwick_look_alike")
+        phases = os.path.join(build, "bench", "tarnwick_startup_phases")
+        lister = os.path.join(bin_dir, "tarnwick-list")
+        for path in (os.path.join(bin_dir, "Tarnwick"), self.library, self.look_alike, phases,
+                     lister):
+            if not os.path.exists(path):
+                raise SystemExit(f"missing {path}: build first")
         text, pids = big_catalogue()
         big = copy_program(bin_dir, os.path.join(work, "big"), text,
-                           [tarnwick_list, look_alike, phases_program])
+                           [lister, self.look_alike, phases])
         empty = copy_program(bin_dir, os.path.join(work, "empty"), None)
-
+        self.program = os.path.join(big, "Tarnwick")
+        self.nothing = os.path.join(empty, "Tarnwick")
+        self.lister = os.path.join(big, "tarnwick-list")
+        self.phases = os.path.join(big, "tarnwick_startup_phases")
+        # The look-alike beside the catalogue and the library, for its extras.
+        self.look_alike_beside = os.path.join(big, "tarnwick_look_alike")
         # 32 devices: products from the start of the catalogue, so that each
         # search from the last entry walks nearly all of it; one blank device,
         # one that no entry names, one whose serial number cannot be read.
-        many = []
+        self.many = []
         for slot in range(32):
             pid, serial = pids[slot], f"{0x1000000 + slot:X}"
             if slot == 5:
@@ -450,97 +452,109 @@ def main():
                 pid = 0x7FFE
             elif slot == 12:
                 serial = "fail"
-            many.append((slot, pid, serial))
-        named = [slot for slot, _, _ in many if slot not in (5, 9)]
-        program = os.path.join(big, "Tarnwick")
-        nothing = os.path.join(empty, "Tarnwick")
+            self.many.append((slot, pid, serial))
+        self.named = [slot for slot, _, _ in self.many if slot not in (5, 9)]
+        self.lines = None  # the program's device lines, once an environment is known
 
-        tarnwick = Case("Tarnwick, 32 devices, 3,000 sections", [program], devices=many,
-                        named=named)
-        no_data = Case("Tarnwick, no device, no catalogue", [nothing], devices=[])
-        floor = Case("look-alike floor", [look_alike])
-        delayed = Case(f"Tarnwick, 32 devices, 3,000 sections, {DELAY_MS} ms a call", [program],
-                       devices=many, named=named, delay_ms=DELAY_MS)
-        cases = [tarnwick, no_data, floor, delayed]
-        viewer = None
+    def program_lines(self, env):
+        """The device lines the program shows for the 32 devices, from
+        tarnwick-list, which prints them as the window shows them."""
+        case = Case("lines", [self.lister], kind="exit", devices=self.many)
+        run_env, _ = prepare_env(case, env, self.work)
+        output = subprocess.run([self.lister], env=run_env, cwd=self.work, check=True,
+                                capture_output=True, text=True).stdout
+        self.lines = output.splitlines()
+        if len(self.lines) != len(self.many):
+            raise SystemExit(f"tarnwick-list printed {len(self.lines)} lines for "
+                             f"{len(self.many)} devices")
+
+
+class Cases:
+    """Every case of a run, and the ones that the bounds name."""
+
+    def __init__(self, setup, usbview, extras, timed):
+        many, named = setup.many, setup.named
+        self.tarnwick = Case("Tarnwick, 32 devices, 3,000 sections", [setup.program],
+                             devices=many, named=named)
+        self.no_data = Case("Tarnwick, no device, no catalogue", [setup.nothing], devices=[])
+        self.floor = Case("look-alike floor", [setup.look_alike, *setup.lines])
+        self.all_six = Case("look-alike, all six extras", [setup.look_alike_beside, *EXTRAS],
+                            devices=many, named=named)
+        self.all = [self.tarnwick, self.no_data, self.floor, self.all_six]
+        self.extras = []
+        if extras:
+            self.extras = [Case(f"look-alike {option}", [setup.look_alike_beside, option,
+                                                         *setup.lines],
+                                devices=many, named=named, compared=False)
+                           for option in EXTRAS]
+        self.viewer = self.delayed = self.lister = self.true = self.floor_empty = None
+        self.twins = []
+        if not timed:
+            # The no-data program draws no line, and so does its look-alike.
+            self.floor_empty = Case("look-alike floor, no rows", [setup.look_alike])
+            self.all.insert(3, self.floor_empty)
+            self.all += self.extras
+            return
+        self.delayed = Case(f"Tarnwick, 32 devices, 3,000 sections, {DELAY_MS} ms a call",
+                            [setup.program], devices=many, named=named, delay_ms=DELAY_MS)
+        self.all.append(self.delayed)
         if usbview:
-            viewer = Case("usbview, 32 devices", [usbview])
-            cases.append(viewer)
-        twins = [Case(c.name + ", call log", c.command, devices=c.devices, named=c.named,
-                      delay_ms=c.delay_ms, log=True, compared=False)
-                 for c in (tarnwick, no_data, delayed)]
-        cases += twins
-        lister = true = None
-        if os.path.exists(tarnwick_list):
-            lister = Case("tarnwick-list, 32 devices, 3,000 sections",
-                          [os.path.join(big, "tarnwick-list")], kind="exit", devices=many,
-                          named=named, scan_only=True)
-            true = Case("/bin/true", ["/bin/true"], kind="exit")
-            cases += [lister, true,
-                      Case(lister.name + ", call log", lister.command, kind="exit", devices=many,
-                           named=named, scan_only=True, log=True, compared=False)]
-        extras = []
-        if args.extras:
-            copied = os.path.join(big, "tarnwick_look_alike")
-            for option in ("--library", "--catalogue", "--scan", "--busy", "--panel",
-                           "--idle-read"):
-                extras.append(Case(f"look-alike {option}", [copied, option], devices=many,
-                                   named=named, compared=False))
-            extras.append(Case("look-alike, all six", [copied, "--library", "--catalogue",
-                                                       "--scan", "--busy", "--panel",
-                                                       "--idle-read"],
-                               devices=many, named=named, compared=False))
-            cases += extras
+            self.viewer = Case("usbview, 32 devices", [usbview])
+            self.all.append(self.viewer)
+        self.twins = [Case(c.name + ", call log", c.command, devices=c.devices, named=c.named,
+                           delay_ms=c.delay_ms, log=True, compared=False)
+                      for c in (self.tarnwick, self.no_data, self.delayed)]
+        self.lister = Case("tarnwick-list, 32 devices, 3,000 sections", [setup.lister],
+                           kind="exit", devices=many, named=named, scan_only=True)
+        self.true = Case("/bin/true", ["/bin/true"], kind="exit")
+        self.all += self.twins + [self.lister, self.true,
+                                  Case(self.lister.name + ", call log", self.lister.command,
+                                       kind="exit", devices=many, named=named, scan_only=True,
+                                       log=True, compared=False)]
+        self.all += self.extras
 
-        server, name = start_xvfb()
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("OSTREL_SIM_", "QT_", "WAYLAND_", NAMESPACE_MARK))}
-        # No session bus: without one, each start would also try to launch one.
-        env.update(DISPLAY=name, QT_QPA_PLATFORM="xcb",
-                   DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/tarnwick-bench-bus")
-        x = display.Display(name)  # held to the end: a server without clients resets
-        # A window may be gone before its damage is asked for; that is no fault.
-        x.set_error_handler(lambda error, request: None)
-        if not x.has_extension("DAMAGE"):
-            raise SystemExit("the X server has no DAMAGE extension")
-        x.damage_query_version()
-        x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
-        x.sync()
 
-        load_before = load_average()
-        order = random.Random(args.seed)
-        started = time.time()
-        for round_number in range(args.rounds + 1):
-            shuffled = list(cases)
-            order.shuffle(shuffled)
-            for case in shuffled:
-                if case.kind == "window":
-                    result = run_window(case, x, env, work)
-                else:
-                    result = run_exit(case, env, work)
-                if round_number > 0:  # the first round warms caches and probes, unrecorded
-                    case.rounds.append(result)
-                else:
-                    case.log_problems.clear()
-        elapsed = time.time() - started
-        load_after = load_average()
-        library_s, library_calls = library_time(delayed, os.path.join(bin_dir, "libOSTREL.so"),
-                                                env, work, 9)
-        phases = startup_phases(tarnwick, os.path.join(big, "tarnwick_startup_phases"), env, work,
-                                31)
-        x.close()
-    finally:
-        if server is not None:
-            server.terminate()
-            server.wait()
-        remove_work(work)
+def bench_environment(display_name):
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("OSTREL_SIM_", "QT_", "WAYLAND_", NAMESPACE_MARK))}
+    # No session bus: without one, each start would also try to launch one.
+    env.update(NO_SESSION_BUS, DISPLAY=display_name, QT_QPA_PLATFORM="xcb")
+    return env
 
+
+def open_display(name):
+    """One connection, held to the end (a server without clients resets), that
+    watches the root's substructure and can ask for damage reports."""
+    x = display.Display(name)
+    # A window may be gone before its damage is asked for; that is no fault.
+    x.set_error_handler(lambda error, request: None)
+    if not x.has_extension("DAMAGE"):
+        raise SystemExit("the X server has no DAMAGE extension")
+    x.damage_query_version()
+    x.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    x.sync()
+    return x
+
+
+def run_rounds(cases, x, env, work, rounds, seed):
+    """One unrecorded round, then `rounds` recorded ones, each in a shuffled order."""
+    order = random.Random(seed)
+    for round_number in range(rounds + 1):
+        shuffled = list(cases)
+        order.shuffle(shuffled)
+        for case in shuffled:
+            if case.kind == "window":
+                result = run_window(case, x, env, work)
+            else:
+                result = run_exit(case, env, work)
+            if round_number > 0:  # the first round warms caches and probes, unrecorded
+                case.rounds.append(result)
+            else:
+                case.log_problems.clear()
+
+
+def print_case_table(cases):
     median = statistics.median
-    print(f"{args.rounds} rounds of {len(cases)} cases, shuffled in each round, after one "
-          f"unrecorded round; {elapsed:.0f} s")
-    print(f"load average (1, 5, 15 min): {load_before} before, {load_after} after; "
-          f"{os.cpu_count()} processors")
-    print()
     print(f"{'case':58} {'mapped':>8} {'painted':>8} {'CPU map':>8} {'CPU pnt':>8} "
           f"{'VmHWM':>8}")
     print(f"{'':58} {'ms':>8} {'ms':>8} {'ms':>8} {'ms':>8} {'MiB':>8}")
@@ -554,77 +568,52 @@ def main():
               f"{median(case.figure('cpu_painted')) / 1e6:8.1f} "
               f"{median(case.figure('hwm')) / 1024:8.1f}")
 
+
+def timed_bounds(c, library_s):
+    """(text, value, limit, unit) of every bound of the timed run."""
     bounds = []
-
-    def bound(text, value, limit, unit=""):
-        bounds.append((text, value, limit, unit, value <= limit))
-
     for key, label in (("mapped", "mapped"), ("painted", "painted"), ("cpu_mapped", "CPU at map")):
-        bound(f"{label}: Tarnwick / look-alike floor", median_ratio(tarnwick, floor, key), 1.05)
-    bound("peak memory: Tarnwick - look-alike floor",
-          median_difference(tarnwick, floor, "hwm") / 1024, 1.0, " MiB")
-    if viewer is not None:
+        bounds.append((f"{label}: Tarnwick / look-alike with all six extras",
+                       median_ratio(c.tarnwick, c.all_six, key), 1.02, ""))
+    bounds.append(("peak memory: Tarnwick - look-alike floor",
+                   median_difference(c.tarnwick, c.floor, "hwm") / 1024, 1.0, " MiB"))
+    if c.viewer is not None:
         for key in ("mapped", "painted"):
-            bound(f"{key}: Tarnwick / usbview", median_ratio(tarnwick, viewer, key), 0.5)
-    bound("data cost, painted: Tarnwick / no device, no catalogue",
-          median_ratio(tarnwick, no_data, "painted"), 1.15)
-    bound("data cost, CPU to map: Tarnwick / no device, no catalogue",
-          median_ratio(tarnwick, no_data, "cpu_mapped"), 1.10)
+            bounds.append((f"{key}: Tarnwick / usbview", median_ratio(c.tarnwick, c.viewer, key),
+                           0.5, ""))
+    bounds.append(("data cost, painted: Tarnwick / no device, no catalogue",
+                   median_ratio(c.tarnwick, c.no_data, "painted"), 1.15, ""))
+    bounds.append(("data cost, CPU to map: Tarnwick / no device, no catalogue",
+                   median_ratio(c.tarnwick, c.no_data, "cpu_mapped"), 1.10, ""))
     # The idle read is seen only in the call log; a delayed call takes its time
     # with its log write included, so the log changes no time in this case.
-    logged_delay = twins[2]
     idle = [(rl["idle"] - rn["mapped"]) / library_s
-            for rl, rn in zip(logged_delay.rounds, no_data.rounds) if rl.get("idle") is not None]
-    bound(f"{DELAY_MS} ms a call: (idle read - no-data program's map) / library's own time",
-          median(idle), 1.05)
-    if lister is not None:
-        bound("tarnwick-list - /bin/true", median_difference(lister, true, "wall") * 1000, 5.0,
-              " ms")
+            for rl, rn in zip(c.twins[2].rounds, c.no_data.rounds) if rl.get("idle") is not None]
+    bounds.append((f"{DELAY_MS} ms a call: (idle read - no-data program's map) / library's own "
+                   "time", statistics.median(idle), 1.05, ""))
+    bounds.append(("tarnwick-list - /bin/true",
+                   median_difference(c.lister, c.true, "wall") * 1000, 5.0, " ms"))
+    return bounds
 
-    print()
-    print("bounds (medians of per-round ratios or differences):")
-    failed = False
-    for text, value, limit, unit, held in bounds:
-        failed |= not held
+
+def print_bounds(bounds):
+    """Prints each bound with its figure; whether all hold."""
+    held_all = True
+    for text, value, limit, unit in bounds:
+        held = value <= limit
+        held_all &= held
         print(f"  {text:78} {value:7.3f}{unit} <= {limit}{unit}  {'holds' if held else 'MISSED'}")
-    if lister is None:
-        print(f"  tarnwick-list: not built ({tarnwick_list} is missing), case skipped")
-    if viewer is None:
-        print("  usbview: not run (not installed or no private mount namespace), bounds skipped")
+    return held_all
 
-    print()
-    print(f"the stand-in library alone: {library_s * 1000:.1f} ms for the {library_calls} calls "
-          f"of the {DELAY_MS} ms case ({library_s / library_calls * 1000:.3f} ms a call)")
-    before_paint = sum(1 for r in logged_delay.rounds
-                       if r.get("idle") is not None and r["idle"] <= r["painted"])
-    spent = [(rd["painted"] - rn["painted"]) / library_s
-             for rd, rn in zip(delayed.rounds, no_data.rounds)]
-    print(f"  without the log: (painted - no-data program's painted) / library's own time "
-          f"{median(spent):.3f}; the idle read came before the end of painting in "
-          f"{before_paint} of {len(logged_delay.rounds)} logged rounds")
-    print(f"  painted, Tarnwick / no device, no catalogue: "
-          f"{median_ratio(tarnwick, no_data, 'painted'):.3f}; with call logs "
-          f"{median_ratio(twins[0], twins[1], 'painted'):.3f}")
-    print()
-    print("the program's start step by step (tarnwick_startup_phases, medians of 31 fresh "
-          "processes, same X server):")
-    for label, value in zip(PHASES, phases):
-        print(f"  {label:70} {value:7.2f} ms")
-    if extras:
-        print()
-        print("the look-alike with each of the program's extras, / the plain look-alike:")
-        for case in extras:
-            print(f"  {case.name:40} mapped {median_ratio(case, floor, 'mapped'):.3f}  "
-                  f"painted {median_ratio(case, floor, 'painted'):.3f}  "
-                  f"CPU at map {median_ratio(case, floor, 'cpu_mapped'):.3f}  "
-                  f"VmHWM {median_difference(case, floor, 'hwm') / 1024:+.2f} MiB")
 
-    print()
+def print_call_logs(cases):
+    """Prints whether each logged case made exactly the required calls; whether all did."""
+    right = True
     for case in cases:
         if not case.log:
             continue
         if case.log_problems:
-            failed = True
+            right = False
             print(f"call log of '{case.name}' differs from the required calls in "
                   f"{len(case.log_problems)} of {len(case.rounds)} rounds; first one:")
             print("  logged:   " + " | ".join(case.log_problems[0]))
@@ -632,7 +621,189 @@ def main():
         else:
             print(f"call log of '{case.name}': exactly the required "
                   f"{len(case.expected_calls())} calls in every round")
-    return 1 if failed else 0
+    return right
+
+
+def timed_run(args, setup, usbview):
+    server, name = start_server()
+    try:
+        env = bench_environment(name)
+        setup.program_lines(env)
+        c = Cases(setup, usbview, args.extras, timed=True)
+        x = open_display(name)
+        load_before = load_average()
+        started = time.time()
+        run_rounds(c.all, x, env, setup.work, args.rounds, args.seed)
+        elapsed = time.time() - started
+        load_after = load_average()
+        library_s, library_calls = library_time(c.delayed, setup.library, env, setup.work, 9)
+        phases = startup_phases(c.tarnwick, setup.phases, env, setup.work, 31)
+        x.close()
+    finally:
+        stop_server(server)
+
+    print(f"{args.rounds} rounds of {len(c.all)} cases, shuffled in each round, after one "
+          f"unrecorded round; {elapsed:.0f} s")
+    print(f"load average (1, 5, 15 min): {load_before} before, {load_after} after; "
+          f"{os.cpu_count()} processors")
+    print()
+    print_case_table(c.all)
+    print()
+    print("bounds (medians of per-round ratios or differences):")
+    held = print_bounds(timed_bounds(c, library_s))
+    if c.viewer is None:
+        print("  usbview: not run (not installed or no private mount namespace), bounds skipped")
+
+    median = statistics.median
+    logged_delay = c.twins[2]
+    print()
+    print(f"the stand-in library alone: {library_s * 1000:.1f} ms for the {library_calls} calls "
+          f"of the {DELAY_MS} ms case ({library_s / library_calls * 1000:.3f} ms a call)")
+    before_paint = sum(1 for r in logged_delay.rounds
+                       if r.get("idle") is not None and r["idle"] <= r["painted"])
+    spent = [(rd["painted"] - rn["painted"]) / library_s
+             for rd, rn in zip(c.delayed.rounds, c.no_data.rounds)]
+    print(f"  without the log: (painted - no-data program's painted) / library's own time "
+          f"{median(spent):.3f}; the idle read came before the end of painting in "
+          f"{before_paint} of {len(logged_delay.rounds)} logged rounds")
+    print(f"  painted, Tarnwick / no device, no catalogue: "
+          f"{median_ratio(c.tarnwick, c.no_data, 'painted'):.3f}; with call logs "
+          f"{median_ratio(c.twins[0], c.twins[1], 'painted'):.3f}")
+    for key, label in (("mapped", "mapped"), ("painted", "painted"), ("cpu_mapped", "CPU at map")):
+        print(f"  {label}: Tarnwick / look-alike floor {median_ratio(c.tarnwick, c.floor, key):.3f}"
+              f"; look-alike with all six / floor {median_ratio(c.all_six, c.floor, key):.3f}")
+    print()
+    print("the program's start step by step (tarnwick_startup_phases, medians of 31 fresh "
+          "processes, same X server):")
+    for label, value in zip(PHASES, phases):
+        print(f"  {label:70} {value:7.2f} ms")
+    if c.extras:
+        print()
+        print("the look-alike with each of the program's extras, / the plain look-alike:")
+        for case in c.extras:
+            print(f"  {case.name:40} mapped {median_ratio(case, c.floor, 'mapped'):.3f}  "
+                  f"painted {median_ratio(case, c.floor, 'painted'):.3f}  "
+                  f"CPU at map {median_ratio(case, c.floor, 'cpu_mapped'):.3f}  "
+                  f"VmHWM {median_difference(case, c.floor, 'hwm') / 1024:+.2f} MiB")
+    print()
+    right = print_call_logs(c.all)
+    return 0 if held and right else 1
+
+
+def count_cases(cases, env, work, repeats):
+    """Each case's callgrind runs, the runs of a case one after another."""
+    out_dir = os.path.join(work, "callgrind")
+    os.makedirs(out_dir, exist_ok=True)
+    counted = {}
+    for case in cases:
+        run_env, _ = prepare_env(case, env, work)
+        counted[case.name] = [callgrind_counts.count(case.command, run_env, work, out_dir)
+                              for _ in range(repeats)]
+    return counted
+
+
+def median_run(runs):
+    """The run whose count to the first paint is the median."""
+    return sorted(runs, key=lambda run: run.paint_total)[len(runs) // 2]
+
+
+def print_differences(name, runs_a, runs_b):
+    a, b = median_run(runs_a), median_run(runs_b)
+    for label, counts_a, counts_b in (("map", a.to_map, b.to_map),
+                                      ("first paint", a.to_paint, b.to_paint)):
+        total = (a.map_total - b.map_total) if label == "map" else (a.paint_total - b.paint_total)
+        print(f"  {name}, to the {label}: {total / 1e6:+.3f} M; the five largest differences:")
+        for difference, function in callgrind_counts.largest_differences(counts_a, counts_b):
+            print(f"    {difference / 1e6:+8.3f} M  {function}")
+
+
+def instruction_run(args, setup):
+    for tool in ("valgrind", "callgrind_annotate"):
+        if shutil.which(tool) is None:
+            raise SystemExit(f"{tool} is missing: scripts/install-deps.sh valgrind installs it")
+    server, name = start_server()
+    try:
+        env = bench_environment(name)
+        setup.program_lines(env)
+        c = Cases(setup, None, args.extras, timed=False)
+        x = open_display(name)  # held: a server without clients resets
+        load_before = load_average()
+        started = time.time()
+        counted = count_cases(c.all, env, setup.work, args.repeats)
+        elapsed = time.time() - started
+        x.close()
+    finally:
+        stop_server(server)
+
+    median = statistics.median
+    print(f"instructions of all threads under callgrind, {args.repeats} runs of each of "
+          f"{len(c.all)} cases; {elapsed:.0f} s, load average {load_before} before")
+    print()
+    print(f"{'case':48} {'to map':>10} {'spread':>7} {'to paint':>10} {'spread':>7}  dumped at")
+    for case in c.all:
+        runs = counted[case.name]
+        maps = [run.map_total for run in runs]
+        paints = [run.paint_total for run in runs]
+        triggers = sorted({" then ".join(run.triggers) for run in runs})
+        print(f"{case.name:48} {median(maps) / 1e6:9.3f}M {(max(maps) - min(maps)) / median(maps):7.2%}"
+              f" {median(paints) / 1e6:9.3f}M {(max(paints) - min(paints)) / median(paints):7.2%}"
+              f"  {'; '.join(triggers)}")
+
+    def ratio(a, b, key):
+        return median([getattr(r, key) for r in counted[a.name]]) / median(
+            [getattr(r, key) for r in counted[b.name]])
+
+    bounds = []
+    for key, label in (("map_total", "to map"), ("paint_total", "to first paint")):
+        bounds.append((f"{label}: Tarnwick / look-alike with all six extras (own code)",
+                       ratio(c.tarnwick, c.all_six, key), 1.005, ""))
+        bounds.append((f"{label}: Tarnwick / look-alike floor (with the data work)",
+                       ratio(c.tarnwick, c.floor, key), 1.03, ""))
+        bounds.append((f"{label}: no-data program / look-alike floor without rows",
+                       ratio(c.no_data, c.floor_empty, key), 1.005, ""))
+    print()
+    print("bounds (medians of the runs' counts):")
+    held = print_bounds(bounds)
+    print()
+    print("where the counts differ (callgrind_annotate, exclusive, the median run of each):")
+    print_differences("Tarnwick - look-alike with all six", counted[c.tarnwick.name],
+                      counted[c.all_six.name])
+    print_differences("Tarnwick - look-alike floor", counted[c.tarnwick.name],
+                      counted[c.floor.name])
+    print_differences("no-data program - look-alike floor without rows", counted[c.no_data.name],
+                      counted[c.floor_empty.name])
+    for case in c.extras:
+        print(f"  {case.name}: to map {ratio(case, c.floor, 'map_total'):.4f}, to first paint "
+              f"{ratio(case, c.floor, 'paint_total'):.4f} x the look-alike floor")
+    return 0 if held else 1
+
+
+def main():
+    args = parse_arguments()
+    usbview = None if args.instructions else shutil.which("usbview")
+    if usbview and os.environ.get(NAMESPACE_MARK) is None:
+        code = rerun_in_namespace()
+        if code is not None:
+            return code
+        usbview = None
+
+    # A stopped run still ends its X server and removes its folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    work = tempfile.mkdtemp(prefix="tarnwick-startup-")
+    try:
+        if usbview and os.environ.get(NAMESPACE_MARK) == "1":
+            try:
+                lay_fake_usb_tree(work)
+            except (subprocess.CalledProcessError, OSError) as error:
+                print(f"the fake USB tree could not be laid over /sys/bus ({error}): "
+                      "usbview is left out")
+                usbview = None
+        setup = Setup(os.path.abspath(args.build), work)
+        if args.instructions:
+            return instruction_run(args, setup)
+        return timed_run(args, setup, usbview)
+    finally:
+        remove_work(work)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // owns the selection, and the start of the keeper with the text.
 #include "app/qt/ClipboardAfterExit.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -30,19 +31,49 @@ namespace {
 // for a keeper that never gets there.
 constexpr int KeeperAnswerMilliseconds = 5000;
 
-xcb_window_t SelectionOwner(xcb_connection_t* connection, const char* name) {
-    auto atom = Owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr));
+// The five calls of libxcb that the check makes, from the copy that Qt's
+// platform plugin has loaded: the program itself does not need the library,
+// which spares every symbol search at start a walk through it.
+struct TXcb {
+    decltype(&xcb_intern_atom) InternAtom;
+    decltype(&xcb_intern_atom_reply) InternAtomReply;
+    decltype(&xcb_get_selection_owner) GetSelectionOwner;
+    decltype(&xcb_get_selection_owner_reply) GetSelectionOwnerReply;
+    decltype(&xcb_get_setup) GetSetup;
+};
+
+template <typename Function>
+Function Resolve(void* library, const char* name) {
+    void* address = dlsym(library, name);
+    if (address == nullptr) throw std::runtime_error(std::string("Cannot find ") + name);
+    return reinterpret_cast<Function>(address);
+}
+
+TXcb LoadedXcb() {
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) throw std::runtime_error("The X library libxcb.so.1 is not loaded");
+    // Qt's plugin holds the library until the process ends; so does this reference.
+    return {
+        Resolve<decltype(&xcb_intern_atom)>(library, "xcb_intern_atom"),
+        Resolve<decltype(&xcb_intern_atom_reply)>(library, "xcb_intern_atom_reply"),
+        Resolve<decltype(&xcb_get_selection_owner)>(library, "xcb_get_selection_owner"),
+        Resolve<decltype(&xcb_get_selection_owner_reply)>(library, "xcb_get_selection_owner_reply"),
+        Resolve<decltype(&xcb_get_setup)>(library, "xcb_get_setup")};
+}
+
+xcb_window_t SelectionOwner(const TXcb& xcb, xcb_connection_t* connection, const char* name) {
+    auto atom = Owned(xcb.InternAtomReply(
+        connection, xcb.InternAtom(connection, 0, std::strlen(name), name), nullptr));
     if (!atom) throw std::runtime_error(std::string("Cannot intern the X atom ") + name);
-    auto owner = Owned(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+    auto owner = Owned(xcb.GetSelectionOwnerReply(
+        connection, xcb.GetSelectionOwner(connection, atom->atom), nullptr));
     if (!owner) throw std::runtime_error(std::string("Cannot read the owner of ") + name);
     return owner->owner;
 }
 
 // A window of this connection: its id lies in the connection's own range.
-bool OwnWindow(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
+bool OwnWindow(const TXcb& xcb, xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb.GetSetup(connection);
     return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
@@ -161,11 +192,12 @@ void KeepClipboardAfterExit(const std::filesystem::path& keeper) {
     if (x11 == nullptr) return;
     xcb_connection_t* connection = x11->connection();
 
-    const xcb_window_t owner = SelectionOwner(connection, "CLIPBOARD");
-    if (!OwnWindow(connection, owner)) return;
+    const TXcb xcb = LoadedXcb();
+    const xcb_window_t owner = SelectionOwner(xcb, connection, "CLIPBOARD");
+    if (!OwnWindow(xcb, connection, owner)) return;
     // Qt itself asks a running clipboard manager to save the text (the
     // SAVE_TARGETS conversion) when the application object ends.
-    if (SelectionOwner(connection, "CLIPBOARD_MANAGER") != XCB_NONE) return;
+    if (SelectionOwner(xcb, connection, "CLIPBOARD_MANAGER") != XCB_NONE) return;
 
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (text.isEmpty()) return;

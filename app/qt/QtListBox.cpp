@@ -30,7 +30,6 @@ QtListBox::QtListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setUniformItemSizes(true);
-    setItemDelegate(new RowHeightDelegate(rowHeight_, this));
     rowHeight_ = fontMetrics().height();
 }
 
@@ -50,6 +49,12 @@ void QtListBox::ShowEmptyText() {
 }
 
 void QtListBox::ShowRow(const std::string& text) {
+    // The row height matters only once there are rows; a list that never
+    // gets one (the log) spares Qt's reconnection of a new delegate.
+    if (!rowHeightSet_) {
+        setItemDelegate(new RowHeightDelegate(rowHeight_, this));
+        rowHeightSet_ = true;
+    }
     addItem(QString::fromStdString(text));
     if (count() == 1) ShowEmptyText();
 }
@@ -59,7 +64,12 @@ void QtListBox::ClearRows() {
     ShowEmptyText();
 }
 
-void QtListBox::ShowSelection(int row) { setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
+void QtListBox::ShowSelection(int row) {
+    // The scan selects row 0 after each line it adds; once it is the current
+    // and selected row, Qt would only work out that nothing changes.
+    if (row >= 0 && row == currentRow() && selectionModel()->isRowSelected(row)) return;
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
 
 int QtListBox::ItemIndex() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

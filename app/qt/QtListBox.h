@@ -45,5 +45,6 @@ class QtListBox : public QListWidget, public TListBox {
     void ShowEmptyText();
 
     int rowHeight_ = 0;
+    bool rowHeightSet_ = false;
     QString emptyText_;
 };

@@ -273,6 +273,29 @@ TEST_F(DeviceListTest, CtrlShiftCCopiesTheSerialNumberAloneOrNothing) {
     EXPECT_EQ(Log(), calls);
 }
 
+TEST_F(DeviceListTest, RedetectionSelectsRowZeroOnceAndDrawsTheListAsAtStart) {
+    Start(FourDevices);
+    Activate();
+    RunUntilIdle();
+    const QImage atStart = List()->viewport()->grab().toImage();
+    ClickRow(2);
+    std::vector<int> currentRows;
+    int selectionChanges = 0;
+    QObject::connect(List(), &QListWidget::currentRowChanged,
+                     [&](int row) { currentRows.push_back(row); });
+    QObject::connect(List(), &QListWidget::itemSelectionChanged, [&] { ++selectionChanges; });
+
+    QTest::mouseClick(Button("ReloadButton"), Qt::LeftButton);
+    // Emptied, then row 0 from the first line on, although the scan selects
+    // it after each of the four.
+    EXPECT_EQ(currentRows, (std::vector<int>{-1, 0}));
+    EXPECT_EQ(selectionChanges, 2);
+    EXPECT_EQ(List()->ItemIndex(), 0);
+    EXPECT_EQ(List()->selectedItems().size(), 1);
+    RunUntilIdle();
+    EXPECT_EQ(List()->viewport()->grab().toImage(), atStart);
+}
+
 // The ink the list's viewport shows: its bounds, and whether every inked pixel
 // is drawn in `colour` or a blend of it with the background.
 struct Ink {

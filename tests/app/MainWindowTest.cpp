@@ -19,6 +19,8 @@
 #include "app/core/MainFormLayout.h"
 #include "app/qt/QtErrorBox.h"
 #include "app/qt/QtIdleHost.h"
+#include "app/qt/TarnwickIcon.h"
+#include "app/qt/TarnwickIcon.xpm"
 #include "tests/FakeOSTREL.h"
 #include "tests/Fixtures.h"
 #include "tests/app/MainWindowFixture.h"
@@ -126,6 +128,10 @@ TEST_F(MainWindowTest, ComponentsCarryTheirNamesAndTheWindowItsCaptionAndIcon) {
     EXPECT_EQ(Button("ReloadButton")->text(), "&Redetect");
     EXPECT_EQ(Button("CopySNToClipboard")->text(), "Copy to clipboard");
     EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+    // Decoded once for the application and the window, to the image's own pixels.
+    EXPECT_EQ(window->windowIcon().cacheKey(), TarnwickIcon().cacheKey());
+    EXPECT_EQ(window->windowIcon().pixmap(QSize(32, 32)).toImage(),
+              QPixmap(TarnwickIconXpm).toImage());
 }
 
 TEST_F(MainWindowTest, SelectedLineIsCopiedByTheButtonAndByCtrlC) {
@@ -249,6 +255,26 @@ TEST_F(MainWindowTest, StartWithoutDevicesReadsOnlyAfterARedetectionFindsOne) {
     RunUntilIdle();
     EXPECT_EQ(Log().back(), "GenericVendorRead 4 A2 7 0 1");
     EXPECT_FALSE(application.OnIdle().Armed());
+}
+
+// Rows are as high as the layout makes them, whether the list had rows at
+// start or gets its first at a redetection.
+TEST_F(MainWindowTest, RowsTakeTheLayoutsRowHeightFromTheFirstRowOn) {
+    for (const char* atStart : {"2 8613 1\n5 8002 1F2A3B4C5D\n", ""}) {
+        Start(atStart);
+        folder.Write("devices", "1 8613 1\n5 8002 1F2A3B4C5D\n7 0042 1\n");
+        for (int scan = 0; scan < 2; ++scan) {
+            const int height = RowHeight(List()->fontMetrics().height(), window->ScaleFactor());
+            for (int row = 0; row < List()->count(); ++row) {
+                EXPECT_EQ(List()->visualItemRect(List()->item(row)).height(), height)
+                    << "start on '" << atStart << "', scan " << scan << ", row " << row;
+            }
+            QTest::mouseClick(Button("ReloadButton"), Qt::LeftButton);
+            ASSERT_EQ(List()->count(), 3);
+        }
+        window.reset();
+        unit.reset();
+    }
 }
 
 TEST_F(MainWindowTest, LibraryThatCannotBeBoundLeavesTheWindowEmptyWithTheError) {
