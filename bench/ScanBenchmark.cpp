@@ -21,7 +21,7 @@ class CountingRows : public DeviceRows {
 TProductCatalogue LargeCatalogue() {
     TProductCatalogue catalogue;
     for (std::uint32_t pid = 0; pid < 3000; ++pid) {
-        catalogue.push_back({pid, "Product " + std::to_string(pid) + " with a realistic name"});
+        catalogue.Add(pid, "Product " + std::to_string(pid) + " with a realistic name");
     }
     return catalogue;
 }

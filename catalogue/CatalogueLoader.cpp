@@ -52,7 +52,7 @@ class ProductSections final : public IniHandler {
         // Whatever goes wrong in one section, running out of memory included,
         // costs that section only.
         try {
-            catalogue_.push_back(TKnownPIDData{pid, std::string(value)});
+            catalogue_.Add(pid, value);
         } catch (...) {
         }
     }
@@ -72,6 +72,31 @@ std::size_t MostEntries(std::uintmax_t bytes) {
     return static_cast<std::size_t>(std::min(bytes / SmallestSection + 1, ListedSections));
 }
 
+// Room for their names: 8-bit names are parts of the file, so no longer than
+// it in all (UTF-16 text may need more, and then grows the block).
+std::size_t MostNameBytes(std::uintmax_t bytes) {
+    return static_cast<std::size_t>(
+        std::min<std::uintmax_t>(bytes, MostEntries(bytes) * IniValueLimit));
+}
+
+// Runs `read` over a parser that appends the product sections' entries; an
+// unread text, or a failure of the reader itself, leaves the catalogue as it was.
+template <typename Read>
+bool LoadProductSections(TProductCatalogue& catalogue, Read read) {
+    const std::size_t before = catalogue.size();
+    ProductSections sections(catalogue);
+    IniParser parser(sections);
+    bool complete = false;
+    try {
+        complete = read(parser);
+    } catch (...) {
+        catalogue.Truncate(before);
+        throw;
+    }
+    if (!complete) catalogue.Truncate(before);
+    return complete;
+}
+
 }  // namespace
 
 void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue& catalogue) {
@@ -79,23 +104,14 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
 }
 
 bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue) {
-    const std::size_t before = catalogue.size();
-    ProductSections sections(catalogue);
-    IniParser parser(sections);
-    bool read = false;
-    try {
-        std::error_code error;
-        const std::uintmax_t bytes = std::filesystem::file_size(file, error);
-        if (!error) catalogue.reserve(before + MostEntries(bytes));
-        read = ReadIniFile(file, parser);
-    } catch (...) {
-        // A failure of the reader itself ends the load without an entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-        throw;
-    }
-    if (!read) {
-        // A file that cannot be read to its end gives no entry.
-        catalogue.erase(catalogue.begin() + static_cast<std::ptrdiff_t>(before), catalogue.end());
-    }
-    return read;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+    if (!error) catalogue.Reserve(MostEntries(bytes), MostNameBytes(bytes));
+    return LoadProductSections(catalogue,
+                               [&](IniParser& parser) { return ReadIniFile(file, parser); });
+}
+
+bool LoadProductCatalogueStream(std::istream& in, TProductCatalogue& catalogue) {
+    return LoadProductSections(catalogue,
+                               [&](IniParser& parser) { return ReadIniStream(in, parser); });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 
 #include "catalogue/ProductCatalogue.h"
 
@@ -17,3 +18,7 @@ void LoadProductCatalogue(const std::filesystem::path& folder, TProductCatalogue
 // The same for any catalogue file. False when `file` could not be read to its
 // end, which gives no entry.
 bool LoadProductCatalogueFile(const std::filesystem::path& file, TProductCatalogue& catalogue);
+
+// The same for catalogue text read from a stream opened in binary mode, such
+// as standard input or a pipe. False when reading failed, which gives no entry.
+bool LoadProductCatalogueStream(std::istream& in, TProductCatalogue& catalogue);

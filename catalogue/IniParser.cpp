@@ -4,22 +4,16 @@
 // let through, so neither the file nor one of its lines is ever held whole.
 #include "catalogue/IniParser.h"
 
+#include "catalogue/LineEnds.h"
+
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "text/Utf8.h"
-
 namespace {
 
-constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t ChunkSize = std::size_t{1} << 16;
 
 // Space, TAB, VT and FF, by one test of a bit.
@@ -29,94 +23,6 @@ bool IsBlank(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u <= ' ' && (Blanks >> u & 1) != 0;
 }
-
-// The line ends (LF or CR) of one piece in turn, found a block of bytes at a
-// time with a mask of the line ends and NULs in it, so that a short line costs
-// a bit test, not a search of its own.
-class LineEnds {
-  public:
-    LineEnds(const char* begin, const char* end) : block_(begin), end_(end) { Load(); }
-
-    // The next line end, or the piece's end; `nul` tells whether a NUL stands
-    // between the previous line end and it.
-    const char* Next(bool& nul) {
-        while (stops_ == 0) {
-            if (nuls_ != 0) afterNul_ = true;
-            if (end_ - block_ <= Width) return end_;
-            block_ += Width;
-            Load();
-        }
-        const int at = std::countr_zero(stops_);
-        stops_ &= stops_ - 1;
-        nul = afterNul_;
-        afterNul_ = false;
-        if (nuls_ != 0) {
-            // The bits at and below the line end; unsigned, so at 63 the shift wraps to all.
-            const Mask upTo = (Mask{2} << at) - 1;
-            nul = nul || (nuls_ & upTo) != 0;
-            nuls_ &= ~upTo;
-        }
-        return block_ + at;
-    }
-
-  private:
-    using Mask = std::uint64_t;
-#if defined(__SSE2__)
-    static constexpr std::ptrdiff_t Width = 64;
-#else
-    static constexpr std::ptrdiff_t Width = 8;
-#endif
-
-    void Load() {
-        stops_ = nuls_ = 0;
-        if (end_ - block_ >= Width) {
-#if defined(__SSE2__)
-            for (int i = 0; i < 4; ++i) {
-                const __m128i bytes =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + 16 * i));
-                const auto stops = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
-                const auto nuls = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-                stops_ |= Mask{stops} << (16 * i);
-                nuls_ |= Mask{nuls} << (16 * i);
-            }
-            return;
-#else
-            if constexpr (std::endian::native == std::endian::little) {
-                // High bit of each zero byte, exactly: no carry crosses a byte.
-                constexpr std::uint64_t Lows = 0x7F7F7F7F7F7F7F7Fu;
-                constexpr std::uint64_t Ones = 0x0101010101010101u;
-                const auto zeroBytes = [](std::uint64_t v) {
-                    return ~(((v & Lows) + Lows) | v | Lows);
-                };
-                // One bit per byte, at the byte's position.
-                const auto packed = [](std::uint64_t highs) {
-                    return ((highs >> 7) * 0x0102040810204080u) >> 56;
-                };
-                std::uint64_t word;
-                std::memcpy(&word, block_, sizeof word);
-                stops_ = packed(zeroBytes(word ^ (Ones * '\n')) | zeroBytes(word ^ (Ones * '\r')));
-                nuls_ = packed(zeroBytes(word));
-                return;
-            }
-#endif
-        }
-        const std::ptrdiff_t size = std::min(end_ - block_, Width);
-        for (std::ptrdiff_t i = 0; i < size; ++i) {
-            const char c = block_[i];
-            if (c == '\n' || c == '\r') stops_ |= Mask{1} << i;
-            if (c == '\0') nuls_ |= Mask{1} << i;
-        }
-    }
-
-    const char* block_;
-    const char* const end_;
-    Mask stops_ = 0;
-    Mask nuls_ = 0;
-    bool afterNul_ = false;  // a NUL stood in an earlier block of the line in hand
-};
 
 // The text from `begin` to `end` as a name, key or value: cut at a NUL when
 // `nul` says one may stand in it, blanks trimmed from both ends. This and the
@@ -166,83 +72,15 @@ void IniParser::Field::Clear() {
 
 void IniParser::Feed(std::string_view bytes) {
     if (finished_ || full_) return;
-    if (encoding_ == Encoding::Unknown) {
-        const std::size_t take = std::min(bytes.size(), Utf8Mark.size() - head_.size());
-        head_.append(bytes.data(), take);
-        bytes.remove_prefix(take);
-        if (!TellEncoding(false)) return;
-    }
-    Decode(bytes.data(), bytes.size());
-}
-
-bool IniParser::TellEncoding(bool last) {
-    const std::string head = std::move(head_);
-    head_.clear();
-    std::size_t mark = 0;
-    if (head == Utf8Mark) {
-        encoding_ = Encoding::Bytes;
-        mark = 3;
-    } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
-        encoding_ = head[0] == '\xFF' ? Encoding::Utf16Little : Encoding::Utf16Big;
-        mark = 2;
-    } else if (!last && (Utf8Mark.starts_with(head) || head == "\xFF" || head == "\xFE")) {
-        head_ = head;
-        return false;
-    } else {
-        encoding_ = Encoding::Bytes;
-    }
-    Decode(head.data() + mark, head.size() - mark);
-    return true;
-}
-
-void IniParser::Decode(const char* bytes, std::size_t size) {
-    if (encoding_ == Encoding::Bytes) {
-        FeedText(bytes, size);
-        return;
-    }
-    // A lone surrogate becomes U+FFFD; an odd last byte is dropped.
-    utf8_.clear();
-    const auto unit = [this](char first, char second) {
-        const auto a = static_cast<unsigned char>(first);
-        const auto b = static_cast<unsigned char>(second);
-        const std::uint32_t c = encoding_ == Encoding::Utf16Big ? (a << 8) | b : (b << 8) | a;
-        if (highSurrogate_ != 0) {
-            const std::uint32_t high = highSurrogate_;
-            highSurrogate_ = 0;
-            if (c >= 0xDC00 && c <= 0xDFFF) {
-                AppendUtf8(utf8_, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
-                return;
-            }
-            AppendUtf8(utf8_, 0xFFFD);
-        }
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            highSurrogate_ = static_cast<char16_t>(c);
-        } else {
-            AppendUtf8(utf8_, c >= 0xDC00 && c <= 0xDFFF ? 0xFFFD : c);
-        }
-    };
-    std::size_t i = 0;
-    if (hasOddByte_ && size != 0) {
-        unit(oddByte_, bytes[0]);
-        hasOddByte_ = false;
-        i = 1;
-    }
-    for (; i + 1 < size; i += 2) unit(bytes[i], bytes[i + 1]);
-    if (i < size) {
-        oddByte_ = bytes[i];
-        hasOddByte_ = true;
-    }
-    FeedText(utf8_.data(), utf8_.size());
+    const std::string_view text = decoder_.Decode(bytes);
+    if (!text.empty()) FeedText(text.data(), text.size());
 }
 
 void IniParser::Finish() {
     if (finished_) return;
-    if (encoding_ == Encoding::Unknown) TellEncoding(true);
-    if (highSurrogate_ != 0) {
-        highSurrogate_ = 0;
-        utf8_.clear();
-        AppendUtf8(utf8_, 0xFFFD);
-        FeedText(utf8_.data(), utf8_.size());
+    if (!full_) {
+        const std::string_view text = decoder_.Finish();
+        if (!text.empty()) FeedText(text.data(), text.size());
     }
     EndLine();
     finished_ = true;
@@ -426,6 +264,10 @@ bool ReadIniFile(const std::filesystem::path& file, IniParser& parser) {
     if (!std::filesystem::is_regular_file(file, error)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
+    return ReadIniStream(in, parser);
+}
+
+bool ReadIniStream(std::istream& in, IniParser& parser) {
     // Read on to the end even once the parser takes nothing more, so that a
     // file that fails part-way always counts as unreadable.
     const auto chunk = std::make_unique_for_overwrite<char[]>(ChunkSize);

@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
+
+#include "catalogue/TextDecoder.h"
 
 // Room of a name list, counting one terminator after each name and one after the last.
 inline constexpr std::size_t IniListLimit = 16384;
@@ -63,12 +66,8 @@ class IniParser {
         char last_ = '\0';
         bool cut_ = false;  // a NUL ended it
     };
-    enum class Encoding { Unknown, Bytes, Utf16Little, Utf16Big };
     enum class Line { Fresh, Ignored, Header, Key };
 
-    // Decides the encoding from the first bytes; false while they could still be a mark.
-    bool TellEncoding(bool last);
-    void Decode(const char* bytes, std::size_t size);
     void FeedText(const char* text, std::size_t size);
     // One whole line, without its line end; `nul` when a NUL may stand in it.
     void TakeLine(const char* text, const char* end, bool nul);
@@ -88,12 +87,7 @@ class IniParser {
     bool full_ = false;  // a section name did not fit: nothing later can be listed
     bool finished_ = false;
 
-    Encoding encoding_ = Encoding::Unknown;
-    std::string head_;  // the first bytes, until they tell the encoding
-    std::string utf8_;  // converted UTF-16 text of one piece
-    char oddByte_ = '\0';
-    bool hasOddByte_ = false;
-    char16_t highSurrogate_ = 0;
+    TextDecoder decoder_;
 
     bool inSection_ = false;
     bool keysOpen_ = false;  // the section's key list still has room
@@ -114,6 +108,10 @@ class IniParser {
 // no regular file or cannot be read to its end; the handler may then have been
 // given part of it.
 bool ReadIniFile(const std::filesystem::path& file, IniParser& parser);
+
+// The same for a stream opened in binary mode, such as a pipe: read to its
+// end, in the same chunks. False when reading fails part-way.
+bool ReadIniStream(std::istream& in, IniParser& parser);
 
 // True when `a` and `b` are equal with ASCII letters compared without regard to case.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {

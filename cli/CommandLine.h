@@ -3,6 +3,7 @@
 // command line asks for.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,15 @@
 struct TListOptions {
     bool Json = false;
     bool Redetect = false;
-    // As given: UTF-8 on Windows, the bytes of the argument elsewhere.
+    // Each kept device's serial number alone, one per line.
+    bool Serial = false;
+    bool Verbose = false;
+    // As given: UTF-8 on Windows, the bytes of the argument elsewhere; "-" for
+    // standard input.
     std::optional<std::string> CatalogueFile;
+    // Filters: a device is kept when it matches one of each kind given.
+    std::vector<int> Slots;
+    std::vector<std::uint32_t> Pids;
 };
 
 enum class TCommandAction { List, Help, Version, UsageError };

@@ -3,6 +3,7 @@
 // list order, as plain text or as one JSON document, both in UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,18 @@ class DeviceListing final : public DeviceLineSink {
     std::vector<TListedDevice> devices_;
 };
 
-// One line per device, each ended by a line feed, in the window's text.
+// One line per device, each ended by a line feed, in the window's text with
+// control characters shown as U+FFFD, so that no name reaches a terminal as an
+// escape sequence.
 std::string PlainListing(const std::vector<TListedDevice>& devices);
 
-// {"devices": [...]}, one object per device, ended by a line feed.
+// The serial number alone, 16 upper-case hexadecimal digits without spaces;
+// none for a device that shows no serial number.
+std::optional<std::string> SerialDigits(const TDeviceLine& line);
+
+// Why a device shows no serial number, for a message.
+std::string MissingSerialReason(const TDeviceLine& line);
+
+// {"format": 1, "devices": [...]}, one object per device, ended by a line feed.
 std::string JsonListing(const std::vector<TListedDevice>& devices,
                         const TProductCatalogue& catalogue);

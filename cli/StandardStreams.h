@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The file an argument names.
 std::filesystem::path PathFromArgument(const std::string& argument);
+
+// A path as UTF-8 text on Windows, its bytes elsewhere.
+std::string PathText(const std::filesystem::path& path);
+
+// Standard input as bytes, untranslated on Windows too.
+std::istream& StandardInput();
 
 // The folder of the running executable, never the current directory.
 std::filesystem::path ProgramFolder();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 
 #include "cli/StandardStreams.h"
 
@@ -33,6 +34,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 std::filesystem::path PathFromArgument(const std::string& argument) { return argument; }
+
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+std::istream& StandardInput() { return std::cin; }
 
 std::filesystem::path ProgramFolder() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -6,7 +6,12 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
 #include <system_error>
 
 #include "cli/StandardStreams.h"
@@ -71,6 +76,15 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
     return std::filesystem::path(WideFromUtf8(argument));
 }
 
+std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.wstring()); }
+
+std::istream& StandardInput() {
+    // Synchronised with the C runtime's stdin, which reads in text mode
+    // unless told otherwise.
+    _setmode(_fileno(stdin), _O_BINARY);
+    return std::cin;
+}
+
 std::filesystem::path ProgramFolder() {
     const std::wstring file = ModuleFileName(nullptr);
     if (file.empty()) {
@@ -81,7 +95,9 @@ std::filesystem::path ProgramFolder() {
 
 void WriteStandardOutput(std::string_view text) {
     const DWORD error = WriteAll(STD_OUTPUT_HANDLE, text);
-    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+    // Each code that Windows gives for a reader that has gone; Wine gives the
+    // last one for a Unix pipe, as from `| true`.
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
         throw BrokenPipe("the reader of standard output has gone");
     }
     if (error != 0)

@@ -47,6 +47,11 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
     ) 9>"$root/$arch.lock"
 fi
 
+# A test that needs the program's own streams (a pipe, say) asks for them.
+if [ -n "${TARNWICK_WINE_OWN_STREAMS:-}" ]; then
+    exec "$loader" "$@"
+fi
+
 # Wine's desktop and services, started along the way, may outlive the
 # program with its standard output inherited: a pipe that they hold open would
 # keep CTest waiting. Files do not.

@@ -45,7 +45,12 @@ TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
         const std::string serialText = status == 0 ? FormatSerialNumber(serialNumber) : "<error>";
         line.Form = TDeviceLineForm::Named;
         line.CatalogueEntry = entry;
-        line.Text = catalogue[*entry].Name + " (Device #" + index + "/SN: " + serialText + ")";
+        line.Text.append(catalogue[*entry].Name)
+            .append(" (Device #")
+            .append(index)
+            .append("/SN: ")
+            .append(serialText)
+            .append(")");
     } else if (pid == BlankDevicePID) {
         line.Form = TDeviceLineForm::Blank;
         line.Text = "Blank Device (Device #" + index + ")";

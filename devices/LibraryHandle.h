@@ -18,6 +18,9 @@ class LibraryHandle {
     // missing. Throws std::runtime_error with the loader's own reason.
     void* Symbol(const char* name, int argumentBytes) const;
 
+    // The full path of the file that was loaded, wherever the search found it.
+    std::filesystem::path File() const;
+
     LibraryHandle(LibraryHandle&& other) noexcept
         : native_(std::exchange(other.native_, nullptr)) {}
     LibraryHandle& operator=(LibraryHandle&& other) noexcept {

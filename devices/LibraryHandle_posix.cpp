@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Shared libraries through dlopen, for Linux.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <stdexcept>
 
@@ -36,6 +37,19 @@ void* LibraryHandle::Symbol(const char* name, int /*argumentBytes*/) const {
     void* address = dlsym(native_, name);
     if (address == nullptr) throw std::runtime_error(LastError());
     return address;
+}
+
+std::filesystem::path LibraryHandle::File() const {
+    // The loader records the path it found the library at: relative when a
+    // search folder was, such as one in LD_LIBRARY_PATH, to the current
+    // directory, which has not changed since. Resolved, so that "../" and
+    // links do not hide which file it is.
+    link_map* map = nullptr;
+    if (dlinfo(native_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+        throw std::runtime_error(LastError());
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::weakly_canonical(map->l_name, error);
+    return error ? std::filesystem::absolute(map->l_name) : file;
 }
 
 LibraryHandle::~LibraryHandle() {

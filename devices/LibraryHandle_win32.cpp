@@ -89,6 +89,12 @@ void* LibraryHandle::Symbol(const char* name, int argumentBytes) const {
     return reinterpret_cast<void*>(address);
 }
 
+std::filesystem::path LibraryHandle::File() const {
+    const std::wstring file = ModuleFileName(static_cast<HMODULE>(native_));
+    if (file.empty()) throw std::runtime_error(Reason(L"the device library", GetLastError()));
+    return file;
+}
+
 LibraryHandle::~LibraryHandle() {
     if (native_ != nullptr) FreeLibrary(static_cast<HMODULE>(native_));
 }

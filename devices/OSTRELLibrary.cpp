@@ -49,3 +49,8 @@ const TOSTRELFunctions& OSTRELLibrary::Functions() {
     bindingFailed_ = false;
     return *functions_;
 }
+
+std::filesystem::path OSTRELLibrary::File() {
+    Functions();
+    return handle_ ? handle_->File() : std::filesystem::path();
+}

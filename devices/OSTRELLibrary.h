@@ -24,6 +24,9 @@ class OSTRELLibrary {
     // std::runtime_error naming the library file or the missing function,
     // with the loader's own reason.
     const TOSTRELFunctions& Functions();
+    // The file of the bound library; binds first, as Functions() does. Empty
+    // for a table that was given already bound.
+    std::filesystem::path File();
     // Whether the latest binding tried failed; false before the first.
     bool BindingFailed() const { return bindingFailed_; }
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, checking
-// what every loaded catalogue must satisfy, and the reader's pass over the same
-// bytes, which must not depend on how the bytes are split into pieces.
+// what every loaded catalogue must satisfy, its match against a walk back over
+// its entries, and the reader's pass over the same bytes, which must not
+// depend on how the bytes are split into pieces.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +70,11 @@ std::string Narrowed(std::string_view bytes) {
     return text;
 }
 
-// How often each product ID stands in the text as "[", blanks, four
-// hexadecimal digits, blanks, then "]" or a NUL: the least that a section
-// giving that product ID needs.
-std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
-    std::map<std::uint32_t, std::size_t> headers;
+// The product ID of each place in the text with "[", blanks, four hexadecimal
+// digits, blanks, then "]" or a NUL: the least that a section giving that
+// product ID needs. Sorted.
+std::vector<std::uint32_t> ProductHeaders(std::string_view text) {
+    std::vector<std::uint32_t> headers;
     for (std::size_t open = text.find('['); open != std::string_view::npos;
          open = text.find('[', open + 1)) {
         std::size_t i = open + 1;
@@ -85,8 +86,9 @@ std::map<std::uint32_t, std::size_t> ProductHeaders(std::string_view text) {
         }
         if (digits != 4) continue;
         while (i < text.size() && IsBlank(text[i])) ++i;
-        if (i < text.size() && (text[i] == ']' || text[i] == '\0')) ++headers[pid];
+        if (i < text.size() && (text[i] == ']' || text[i] == '\0')) headers.push_back(pid);
     }
+    std::sort(headers.begin(), headers.end());
     return headers;
 }
 
@@ -107,17 +109,43 @@ class Recorder final : public IniHandler {
     }
 };
 
-// What the reader hands on for `bytes` fed in pieces of `size` bytes, the
-// first one `first` bytes long.
-std::string Parse(std::string_view bytes, std::size_t first, std::size_t size) {
+// What the reader hands on for `bytes` fed in pieces that end at `splits`
+// (ascending offsets), then the rest.
+std::string Parse(std::string_view bytes, const std::vector<std::size_t>& splits) {
     Recorder recorder;
     IniParser parser(recorder);
-    for (std::size_t piece = first; !bytes.empty(); piece = size) {
-        parser.Feed(bytes.substr(0, piece));
-        bytes.remove_prefix(std::min(piece, bytes.size()));
+    std::size_t from = 0;
+    for (const std::size_t split : splits) {
+        parser.Feed(bytes.substr(from, split - from));
+        from = split;
     }
+    parser.Feed(bytes.substr(from));
     parser.Finish();
     return recorder.Got;
+}
+
+// One to three split points inside `bytes`, chosen by a hash of the bytes so
+// that an input always replays with the same ones.
+std::vector<std::size_t> SplitPoints(std::string_view bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    std::vector<std::size_t> splits;
+    if (bytes.size() < 2) return splits;
+    const std::size_t count = 1 + hash % 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        hash = hash * 6364136223846793005u + 1442695040888963407u;
+        splits.push_back(1 + (hash >> 33) % (bytes.size() - 1));
+    }
+    std::sort(splits.begin(), splits.end());
+    return splits;
+}
+
+// The catalogue match as a walk back from the last entry.
+std::optional<std::size_t> WalkBack(const std::vector<std::uint32_t>& pids, std::uint32_t pid) {
+    for (std::size_t i = pids.size(); i-- > 0;) {
+        if (((pids[i] ^ pid) & 0x7FFF) == 0) return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -137,26 +165,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(catalogue.size() - 1 <= MostEntries);
 
     const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    std::map<std::uint32_t, std::size_t> headers = ProductHeaders(Narrowed(bytes));
+    std::vector<std::uint32_t> pids{before.PID};
     for (std::size_t i = 1; i < catalogue.size(); ++i) {
-        const TKnownPIDData& entry = catalogue[i];
+        const TKnownPIDData entry = catalogue[i];
+        pids.push_back(entry.PID);
         FUZZ_CHECK(entry.PID <= 0xFFFF);
         FUZZ_CHECK(!entry.Name.empty() && entry.Name.size() <= LongestName);
         // A value lies within one line and ends at a NUL.
         FUZZ_CHECK(entry.Name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
         // 8-bit text is taken as it stands in the file.
         if (!utf16) FUZZ_CHECK(bytes.find(entry.Name) != std::string_view::npos);
-        // Each entry comes from a section of its own named by four hexadecimal digits.
-        FUZZ_CHECK(headers[entry.PID]-- > 0);
+    }
+    // Each entry comes from a section of its own named by four hexadecimal digits.
+    std::vector<std::uint32_t> loaded(pids.begin() + 1, pids.end());
+    std::sort(loaded.begin(), loaded.end());
+    const std::vector<std::uint32_t> headers = ProductHeaders(Narrowed(bytes));
+    FUZZ_CHECK(std::includes(headers.begin(), headers.end(), loaded.begin(), loaded.end()));
+
+    // The index answers as the walk back does, for the product keys of up to
+    // 16 entries spread over the catalogue (each walk costs the whole
+    // catalogue), with and without bit 15, and for a key beside each.
+    const std::size_t step = catalogue.size() / 16 + 1;
+    for (std::size_t i = 0; i < pids.size(); i += step) {
+        for (const std::uint32_t pid : {pids[i], pids[i] ^ 0x8000u, pids[i] + 1}) {
+            FUZZ_CHECK(FindCatalogueEntry(catalogue, pid) == WalkBack(pids, pid));
+        }
     }
 
     // Lines whole in one piece and lines split over pieces take different
     // paths through the reader; both must give the same.
-    const std::string whole = Parse(bytes, bytes.size() + 1, 1);
-    FUZZ_CHECK(Parse(bytes, 1, 1) == whole);
-    if (!bytes.empty()) {
-        const std::size_t split = data[0] % bytes.size() + 1;
-        FUZZ_CHECK(Parse(bytes, split, 7) == whole);
-    }
+    FUZZ_CHECK(Parse(bytes, SplitPoints(bytes)) == Parse(bytes, {}));
     return 0;
 }

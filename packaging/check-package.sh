@@ -45,6 +45,7 @@ expected=(
     "$prefix/Tarnwick"
     "$prefix/tarnwick-list"
     "$xdg/man/man1/tarnwick-list.1.gz"
+    "$xdg/bash-completion/completions/tarnwick-list"
     "$prefix/tarnwick-clipboard-keeper"
     "$catalogue"
     "$prefix/Tarnwick.png"

@@ -20,6 +20,7 @@ else
         libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
         libcli11-dev nlohmann-json3-dev # tarnwick-list (cli/): its options and its JSON
         scdoc                           # tarnwick-list's manual page
+        bash-completion                 # tarnwick-list's completion test loads it
         libgtest-dev libgmock-dev       # the tests
         libbenchmark-dev                # the benchmarks (bench/)
         xvfb xauth                      # the window tests and xvfb-run, on a private X server

@@ -17,8 +17,8 @@ struct CatalogueCase {
 
 inline std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
     std::vector<std::string> texts;
-    for (const TKnownPIDData& entry : catalogue) {
-        texts.push_back(std::to_string(entry.PID) + " " + entry.Name);
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        texts.push_back(std::to_string(catalogue[i].PID) + " " + std::string(catalogue[i].Name));
     }
     return texts;
 }

@@ -184,6 +184,43 @@ TEST(IniParser, NulEndsTheNameKeyOrValueItStandsIn) {
     });
 }
 
+// The line scanner works on blocks of 64 bytes (8 without SSE2) from the start
+// of each piece. A line end at every offset of the first two blocks, as LF, CR
+// or CR LF, with and without a NUL right before it, must end its line there,
+// cut the value at the NUL, and leave the next line whole.
+TEST(IniParser, LineEndsAtEveryOffsetOfTwoBlocks) {
+    const std::string next = "n=" + std::string(150, 'w');  // fills both blocks
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        for (const bool nul : {false, true}) {
+            for (std::size_t at = 0; at < 128; ++at) {
+                // A line of `at` bytes, so that its end stands at offset `at`.
+                std::string line;
+                Lines expected = {"[s]"};
+                if (at >= 3) {
+                    const std::string value(at - (nul ? 3 : 2), 'v');
+                    line = "k=" + value + (nul ? "\0"s : ""s);
+                    expected.push_back("k=" + value);
+                } else if (at != 0) {
+                    line = nul ? std::string(at, '\0') : std::string(at, 'k');
+                }
+                expected.push_back(next);
+                // The section opens in a piece of its own, so the line starts a piece.
+                const std::string piece = line + end + next + "\n";
+                Recorder recorder;
+                IniParser parser(recorder);
+                parser.Feed("[s]\n");
+                parser.Feed(piece);
+                parser.Finish();
+                ASSERT_EQ(recorder.Got, expected) << "line end "
+                                                  << (end[1]           ? "CR LF"
+                                                      : end[0] == '\r' ? "CR"
+                                                                       : "LF")
+                                                  << (nul ? " after a NUL" : "") << " at " << at;
+            }
+        }
+    }
+}
+
 // Names whose list takes `used` characters with the terminator after each name:
 // one long name, padded to the size, then "Nom", "Tail".
 std::vector<std::string> NamesUsing(std::size_t used) {

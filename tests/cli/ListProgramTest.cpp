@@ -1,11 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The real tarnwick-list on the stand-in library: its lines and its JSON, the
-// library's calls, the names through the window's text rule, and every exit
+// The real tarnwick-list on the stand-in library: its lines, its JSON and its
+// serial numbers, the filters, the library's calls, the catalogue's sources
+// and failures, the names through the window's text rule, and every exit
 // status with its message.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <memory>
+
+#include "catalogue/CatalogueLoader.h"
 #include "devices/OSTRELLibrary.h"
 #include "tests/Fixtures.h"
 #include "tests/TempFolder.h"
@@ -34,6 +45,11 @@ Lines Joined(Lines first, const Lines& second) {
     return first;
 }
 
+// A path that the program wrote in a message: UTF-8 on Windows, bytes elsewhere.
+std::filesystem::path PathFromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 class ListProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -47,10 +63,11 @@ class ListProgram : public ::testing::Test {
     }
 
     ProgramRun Run(const Lines& arguments, OutputTo output = OutputTo::File,
-                   const std::filesystem::path& program = Program) {
+                   const std::filesystem::path& program = Program,
+                   const std::filesystem::path& input = {}) {
         const std::filesystem::path scratch = folder_.Path() / ("run" + std::to_string(runs_++));
         std::filesystem::create_directory(scratch);
-        return RunProgram(program, arguments, scratch, output);
+        return RunProgram(program, arguments, scratch, output, input);
     }
 
     // The program alone in a folder of its own, with `library` beside it if given.
@@ -106,6 +123,8 @@ TEST_F(ListProgram, GivesTheDemoSetAsJson) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     const Json document = Json::parse(run.Output);
+    EXPECT_EQ(document.size(), 2u) << run.Output;
+    EXPECT_EQ(document.at("format"), 1);
     const Json& devices = document.at("devices");
     ASSERT_EQ(devices.size(), expected.size()) << run.Output;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -140,7 +159,7 @@ TEST_F(ListProgram, WithoutADevicePrintsNothingOrAnEmptyArray) {
     EXPECT_EQ(plain.Output, "");
     const ProgramRun json = Run({"--json"});
     EXPECT_EQ(json.ExitCode, 0);
-    EXPECT_EQ(Json::parse(json.Output), Json::parse(R"({"devices": []})"));
+    EXPECT_EQ(Json::parse(json.Output), Json::parse(R"({"format": 1, "devices": []})"));
     EXPECT_EQ(plain.Errors + json.Errors, "");
     EXPECT_EQ(Calls(), Lines(2, "GetDevices -> 00000000"));
 }
@@ -185,22 +204,257 @@ TEST_F(ListProgram, NamesComeOutInTheWindowsText) {
     }
 }
 
-TEST_F(ListProgram, AnUnreadableCatalogueFileIsNamedInAWarning) {
-    ServeDevices("0 8002 1F2A3B4C5D\n3 8613 1\n");
-    const Lines unnamed = {"Unknown PID [8002] (Device #0)", "Blank Device (Device #3)"};
+// Names with control characters, which a terminal would take as commands.
+TEST_F(ListProgram, ControlCharactersInNamesReachNoTerminal) {
+    const std::string name = "Red\x1B[31m Card\x7F\x01\tEnd";
+    const std::string catalogue =
+        folder_.Write("catalogue.ini", "[8002]\nNom=" + name + "\n").string();
+    ServeDevices("0 8002 1\n");
+    const ProgramRun plain = Run({"--catalogue", catalogue});
+    EXPECT_EQ(plain.ExitCode, 0);
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(plain.Output, "Red" + replacement + "[31m Card" + replacement + replacement +
+                                replacement + "End (Device #0/SN: 0000 0000 0000 0001)\n");
+    // JSON escapes them and keeps the name as it is.
+    const ProgramRun json = Run({"--json", "--catalogue", catalogue});
+    ASSERT_EQ(json.ExitCode, 0) << json.Errors;
+    EXPECT_EQ(json.Output.find('\x1B'), std::string::npos);
+    EXPECT_EQ(Json::parse(json.Output).at("devices")[0].at("name"), name);
+}
+
+// The demo set's lines that stand at these positions.
+Lines DemoLines(const std::vector<std::size_t>& positions) {
+    Lines lines;
+    for (const std::size_t position : positions) lines.push_back(DemoSetLines.at(position));
+    return lines;
+}
+
+TEST_F(ListProgram, FiltersKeepTheMatchingDevicesInEveryFormWithTheSameCalls) {
+    struct Case {
+        Lines Filters;
+        Lines Kept;
+    };
+    // The demo set's slots: 0 8002, 2 1ABCD, 3 8613, 4 0000, 5 8002, 9 0613, 17 8001, 31 04D2.
+    const std::vector<Case> cases = {
+        {{"--slot", "0"}, DemoLines({0})},
+        {{"--slot", "31", "--slot", "2", "--slot", "7"}, DemoLines({1, 7})},
+        {{"--pid", "8002"}, DemoLines({0, 4})},
+        // Bits 0 to 14, as the catalogue matches: 0001 keeps 8001, 8613 keeps 0613.
+        {{"--pid", "0001"}, DemoLines({6})},
+        {{"--pid", "8613"}, DemoLines({2, 5})},
+        {{"--pid", "1abcd", "--pid", "4D2"}, DemoLines({1, 7})},
+        // Both kinds: a device must match both.
+        {{"--pid", "8002", "--slot", "5", "--slot", "9"}, DemoLines({4})},
+        {{"--slot=4", "--slot=5", "--pid=0", "--pid=8002"}, DemoLines({3, 4})},
+    };
+    std::size_t runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Filters));
+        const ProgramRun plain = Run(c.Filters);
+        EXPECT_EQ(plain.ExitCode, 0);
+        EXPECT_EQ(plain.Errors, "");
+        EXPECT_EQ(SplitLines(plain.Output), c.Kept);
+
+        const ProgramRun json = Run(Joined({"--json"}, c.Filters));
+        ASSERT_EQ(json.ExitCode, 0) << json.Errors;
+        Lines jsonLines;
+        const Json document = Json::parse(json.Output);
+        for (const Json& device : document.at("devices")) jsonLines.push_back(device.at("line"));
+        EXPECT_EQ(jsonLines, c.Kept);
+        runs += 2;
+    }
+    // Filters choose what is printed, never what the library is asked.
+    Lines calls;
+    for (std::size_t run = 0; run < runs; ++run) calls = Joined(calls, DemoSetScanCalls);
+    EXPECT_EQ(Calls(), calls);
+
+    const ProgramRun redetected = Run({"--redetect", "--slot", "3"});
+    EXPECT_EQ(SplitLines(redetected.Output), DemoLines({2}));
+    EXPECT_EQ(Calls(), Joined(calls, Joined(RedetectionCalls(), DemoSetScanCalls)));
+}
+
+TEST_F(ListProgram, AFilterThatKeepsNothingExitsWith3) {
+    const std::string message = "tarnwick-list: no device matches --slot and --pid\n";
+    for (const Lines& filters :
+         std::vector<Lines>{{"--slot", "1"}, {"--pid", "1234"}, {"--slot", "0", "--pid", "0613"}}) {
+        SCOPED_TRACE(::testing::PrintToString(filters));
+        const ProgramRun plain = Run(filters);
+        EXPECT_EQ(plain.ExitCode, 3);
+        EXPECT_EQ(plain.Output, "");
+        EXPECT_EQ(plain.Errors, message);
+        const ProgramRun json = Run(Joined({"--json"}, filters));
+        EXPECT_EQ(json.ExitCode, 3);
+        EXPECT_EQ(Json::parse(json.Output), Json::parse(R"({"format": 1, "devices": []})"));
+        EXPECT_EQ(json.Errors, message);
+    }
+    // No filter, no device: nothing to miss.
+    ServeDevices("");
+    EXPECT_EQ(Run({"--serial"}).ExitCode, 0);
+}
+
+TEST_F(ListProgram, SerialPrintsEachKeptSerialNumberAlone) {
+    struct Case {
+        Lines Arguments;
+        std::string Output;
+        int ExitCode;
+        std::string Errors;
+    };
+    const std::string failed = "tarnwick-list: no serial number for device #5: reading it failed\n";
+    const std::string blank =
+        "tarnwick-list: no serial number for device #3: a blank device shows none\n";
+    const auto unlisted = [](int slot) {
+        return "tarnwick-list: no serial number for device #" + std::to_string(slot) +
+               ": the catalogue does not name its product\n";
+    };
+    const std::vector<Case> cases = {
+        {{"--slot", "0"}, "0000001F2A3B4C5D\n", 0, ""},
+        {{"--slot", "17"}, "FEDCBA9876543210\n", 0, ""},
+        {{"--slot", "5"}, "", 3, failed},
+        {{"--slot", "3"}, "", 3, blank},
+        {{"--slot", "2"}, "", 3, unlisted(2)},
+        {{"--pid", "8002"}, "0000001F2A3B4C5D\n", 3, failed},
+        {{},
+         "0000001F2A3B4C5D\nFEDCBA9876543210\n",
+         3,
+         unlisted(2) + blank + unlisted(4) + failed + unlisted(9) + unlisted(31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const ProgramRun run = Run(Joined({"--serial"}, c.Arguments));
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_EQ(run.Output, c.Output);
+        EXPECT_EQ(run.Errors, c.Errors);
+    }
+    // The smallest serial number keeps its sixteen digits.
+    ServeDevices("7 8002 0\n");
+    EXPECT_EQ(Run({"--serial"}).Output, "0000000000000000\n");
+}
+
+TEST_F(ListProgram, ACatalogueThatCannotBeReadFailsWithItsReason) {
+    struct Case {
+        const char* Name;
+        std::filesystem::path File;
+        std::errc Reason;
+    };
     const std::filesystem::path folder = folder_.Path() / "a folder";
     std::filesystem::create_directory(folder);
-    for (const std::filesystem::path& file : {folder_.Path() / "absent.ini", folder}) {
-        SCOPED_TRACE(file.string());
-        const ProgramRun run = Run({"--catalogue", file.string()});
-        EXPECT_EQ(run.ExitCode, 0);
-        EXPECT_EQ(SplitLines(run.Output), unnamed);
-        EXPECT_NE(run.Errors.find("\"" + file.string() + "\""), std::string::npos) << run.Errors;
+    std::vector<Case> cases = {
+        {"missing", folder_.Path() / "absent.ini", std::errc::no_such_file_or_directory},
+        {"a folder", folder, std::errc::is_a_directory},
+    };
+    const std::filesystem::path locked = folder_.Write("locked.ini", "[8002]\nNom=Locked\n");
+#ifndef _WIN32
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+#else
+    // Held open with no sharing: Windows then denies every other opening.
+    const HANDLE held = CreateFileW(locked.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::unique_ptr<void, decltype(&CloseHandle)> closeHeld(held, &CloseHandle);
+#endif
+    cases.push_back({"no permission", locked, std::errc::permission_denied});
+    ServeDevices("0 8002 1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Lines arguments = {Program.string(), "--catalogue", c.File.string()};
+#ifndef _WIN32
+        // Root reads any file unless it gives up the capabilities to do so.
+        if (::geteuid() == 0) {
+            arguments.insert(arguments.begin(),
+                             {"--bounding-set", "-dac_override,-dac_read_search"});
+        }
+        const ProgramRun run = Run(arguments, OutputTo::File, "/usr/bin/setpriv");
+#else
+        arguments.erase(arguments.begin());
+        const ProgramRun run = Run(arguments);
+#endif
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Output, "");
+        EXPECT_EQ(run.Errors, "tarnwick-list: cannot read the catalogue " + c.File.string() + ": " +
+                                  std::make_error_code(c.Reason).message() + "\n");
     }
-    // Nothing named, so no serial number read.
-    EXPECT_EQ(Calls(),
-              Joined({"GetDevices -> 00000009", "QueryDeviceInfo 0 -", "QueryDeviceInfo 3 -"},
-                     {"GetDevices -> 00000009", "QueryDeviceInfo 0 -", "QueryDeviceInfo 3 -"}));
+    // It failed before the library was bound.
+    EXPECT_EQ(Calls(), Lines{});
+}
+
+TEST_F(ListProgram, ReadsTheCatalogueFromStandardInputAndFromPipes) {
+    // Longer than a pipe holds, so that it is read in many pieces.
+    const std::string comments(std::size_t{1} << 18, ';');
+    const std::filesystem::path catalogue = folder_.Write(
+        "catalogue.ini", "[8002]\nNom=Piped Card\n" + comments + "\n[8001]\nNom=Last\n");
+    ServeDevices("0 8002 1\n1 8001 2\n");
+    const Lines named = {"Piped Card (Device #0/SN: 0000 0000 0000 0001)",
+                         "Last (Device #1/SN: 0000 0000 0000 0002)"};
+    const ProgramRun input = Run({"--catalogue", "-", "-v"}, OutputTo::File, Program, catalogue);
+    EXPECT_EQ(input.ExitCode, 0) << input.Errors;
+    EXPECT_EQ(SplitLines(input.Output), named);
+    EXPECT_EQ(SplitLines(input.Errors).at(0), "tarnwick-list: catalogue standard input, 2 entries");
+#ifndef _WIN32
+    const std::string file = catalogue.string();
+    const std::string program = Program.string();
+    for (const char* script :
+         {R"(cat "$1" | "$2" --catalogue -)", R"("$2" --catalogue <(cat "$1"))"}) {
+        SCOPED_TRACE(script);
+        const ProgramRun run =
+            Run({"-c", script, "bash", file, program}, OutputTo::File, "/bin/bash");
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(SplitLines(run.Output), named);
+        EXPECT_EQ(run.Errors, "");
+    }
+#endif
+}
+
+TEST_F(ListProgram, WarnsOnceWhenTheProgramsOwnCatalogueIsMissing) {
+    const std::filesystem::path program = CopyProgram(BinFolder / LibraryFile);
+    ServeDevices("0 8002 1\n");
+    const ProgramRun run = Run({}, OutputTo::File, program);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "Unknown PID [8002] (Device #0)\n");
+    const std::string start = "tarnwick-list: no catalogue at ";
+    const std::string end = "; devices are not named\n";
+    ASSERT_EQ(run.Errors.rfind(start, 0), 0u) << run.Errors;
+    ASSERT_GT(run.Errors.size(), start.size() + end.size());
+    ASSERT_EQ(run.Errors.substr(run.Errors.size() - end.size()), end) << run.Errors;
+    const std::filesystem::path named = PathFromUtf8(
+        run.Errors.substr(start.size(), run.Errors.size() - start.size() - end.size()));
+    EXPECT_EQ(named.filename(), "Tarnwick PID.ini");
+    EXPECT_TRUE(std::filesystem::equivalent(named.parent_path(), program.parent_path()));
+}
+
+TEST_F(ListProgram, VerboseTellsTheLibraryTheCatalogueAndTheCalls) {
+    const std::string catalogue =
+        folder_.Write("catalogue.ini", "[8001]\nNom=A\n[8002]\nNom=B\n[0001]\nNom=C\n").string();
+    std::size_t before = 0;
+    for (const Lines& arguments : std::vector<Lines>{{"-v"}, {"--verbose", "--redetect"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ProgramRun run = Run(Joined(arguments, {"--catalogue", catalogue}));
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(SplitLines(run.Output).size(), DemoSetLines.size());
+        const Lines told = SplitLines(run.Errors);
+        ASSERT_EQ(told.size(), 3u) << run.Errors;
+        EXPECT_EQ(told[0], "tarnwick-list: catalogue " + catalogue + ", 3 entries");
+        const std::string library = "tarnwick-list: device library ";
+        ASSERT_EQ(told[1].rfind(library, 0), 0u) << told[1];
+        const std::filesystem::path bound = PathFromUtf8(told[1].substr(library.size()));
+        EXPECT_TRUE(bound.is_absolute()) << told[1];
+        EXPECT_TRUE(std::filesystem::equivalent(bound, BinFolder / LibraryFile)) << told[1];
+        // The stand-in library logs every call it is given.
+        const std::size_t calls = Calls().size() - before;
+        before += calls;
+        EXPECT_EQ(told[2], "tarnwick-list: " + std::to_string(calls) + " library calls");
+    }
+#ifndef _WIN32
+    // Found through the loader's search, from a folder named relative to the
+    // current directory: still the full path.
+    const std::filesystem::path program = CopyProgram();
+    SetEnvironment("LD_LIBRARY_PATH", std::filesystem::relative(BinFolder).string());
+    const ProgramRun searched = Run({"-v", "--catalogue", catalogue}, OutputTo::File, program);
+    UnsetEnvironment("LD_LIBRARY_PATH");
+    EXPECT_EQ(searched.ExitCode, 0);
+    const Lines told = SplitLines(searched.Errors);
+    ASSERT_EQ(told.size(), 3u) << searched.Errors;
+    EXPECT_EQ(told[1], "tarnwick-list: device library " + (BinFolder / LibraryFile).string());
+#endif
 }
 
 struct CommandLineCase {
@@ -220,6 +474,14 @@ TEST_F(ListProgram, CommandLineStatusesAndTexts) {
         {"unknown option", {"--bogus"}, 2, "", "--bogus"},
         {"stray argument", {"stray"}, 2, "", "stray"},
         {"option without its value", {"--catalogue"}, 2, "", "--catalogue"},
+        {"short version", {"-V"}, 0, "tarnwick-list " TARNWICK_TEST_VERSION "\n", ""},
+        {"slot out of range", {"--slot", "32"}, 2, "", "--slot"},
+        {"slot not a number", {"--slot", "x"}, 2, "", "--slot"},
+        {"two slots to one option", {"--slot", "1", "3"}, 2, "", "3"},
+        {"pid not hexadecimal", {"--pid", "12G4"}, 2, "", "12G4"},
+        {"pid too long", {"--pid", "123456789"}, 2, "", "123456789"},
+        {"pid with a prefix", {"--pid", "0x12"}, 2, "", "0x12"},
+        {"json and serial", {"-j", "--serial"}, 2, "", "--json"},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -240,8 +502,10 @@ TEST_F(ListProgram, CommandLineStatusesAndTexts) {
         }
     }
     const ProgramRun help = Run({"--help"});
+    // The window's access-key marks mean nothing here.
+    EXPECT_EQ(help.Output.find('&'), std::string::npos) << help.Output;
     EXPECT_NE(
-        help.Output.find("never sends the\nwindow's configuration byte read, GenericVendorRead"),
+        help.Output.find("never sends the window's configuration byte read,\nGenericVendorRead"),
         std::string::npos)
         << help.Output;
     // None of them reached the library.
@@ -278,12 +542,15 @@ TEST_F(ListProgram, ALibraryThatCannotBeBoundGivesTheErrorBoxsMessage) {
         TempFolder folder;
         const std::filesystem::path copy = folder.Path() / Program.filename();
         std::filesystem::copy_file(Program, copy);
+        // A catalogue, so that its absence is not told as well.
+        std::filesystem::copy_file(BinFolder / CatalogueFileName,
+                                   folder.Path() / CatalogueFileName);
         if (!c.Library.empty()) std::filesystem::copy_file(c.Library, folder.Path() / file);
         const ProgramRun run = Run(c.Arguments, OutputTo::File, copy);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Output, "");
-        EXPECT_EQ(run.Errors, WindowsBindingMessage(folder.Path()) + "\n");
-        EXPECT_EQ(run.Errors.rfind(c.Start, 0), 0u) << run.Errors;
+        EXPECT_EQ(run.Errors, "tarnwick-list: " + WindowsBindingMessage(folder.Path()) + "\n");
+        EXPECT_EQ(run.Errors.rfind("tarnwick-list: " + c.Start, 0), 0u) << run.Errors;
     }
     EXPECT_EQ(Calls(), Lines{});
 }

@@ -26,9 +26,11 @@ struct ProgramRun {
 };
 
 // `arguments` are UTF-8 on Windows; `scratch` takes the files of the streams.
+// Standard input reads `input`, or nothing when it is empty.
 ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
-                      const std::filesystem::path& scratch, OutputTo output = OutputTo::File);
+                      const std::filesystem::path& scratch, OutputTo output = OutputTo::File,
+                      const std::filesystem::path& input = {});
 
 #ifdef _WIN32
 struct ConsoleRun {
@@ -46,5 +48,5 @@ ConsoleRun RunOnConsole(const std::filesystem::path& program,
 // The platform's part: starts the program with its streams connected, waits
 // for its end and gives its exit status.
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& outputFile, const std::filesystem::path& errorFile,
-             OutputTo output);
+             const std::filesystem::path& inputFile, const std::filesystem::path& outputFile,
+             const std::filesystem::path& errorFile, OutputTo output);

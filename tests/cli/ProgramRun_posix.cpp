@@ -14,11 +14,12 @@
 extern char** environ;
 
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-             const std::filesystem::path& outputFile, const std::filesystem::path& errorFile,
-             OutputTo output) {
+             const std::filesystem::path& inputFile, const std::filesystem::path& outputFile,
+             const std::filesystem::path& errorFile, OutputTo output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string input = inputFile.empty() ? "/dev/null" : inputFile.string();
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int pipeEnds[2] = {-1, -1};

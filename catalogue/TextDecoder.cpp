@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Byte-order marks and UTF-16 to UTF-8.
+#include "catalogue/TextDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "text/Utf8.h"
+
+namespace {
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string_view TextDecoder::Decode(std::string_view bytes) {
+    if (encoding_ == Encoding::Bytes) return bytes;
+    text_.clear();
+    if (encoding_ == Encoding::Unknown) {
+        // The head came from this piece alone when it starts with it, and then
+        // the text is this piece itself.
+        const bool headHere = head_.empty();
+        const std::string_view piece = bytes;
+        const std::size_t take = std::min(bytes.size(), Utf8Mark.size() - head_.size());
+        head_.append(bytes.data(), take);
+        bytes.remove_prefix(take);
+        std::size_t mark = 0;
+        if (!TellEncoding(false, mark)) return {};
+        if (encoding_ == Encoding::Bytes && headHere) {
+            head_.clear();
+            return piece.substr(mark);
+        }
+        const std::string head = std::move(head_);
+        head_.clear();
+        if (encoding_ == Encoding::Bytes) {
+            text_.append(head, mark).append(bytes);
+            return text_;
+        }
+        AppendUtf16(std::string_view(head).substr(mark));
+    }
+    AppendUtf16(bytes);
+    return text_;
+}
+
+std::string_view TextDecoder::Finish() {
+    text_.clear();
+    if (encoding_ == Encoding::Unknown) {
+        std::size_t mark = 0;
+        TellEncoding(true, mark);
+        const std::string head = std::move(head_);
+        head_.clear();
+        if (encoding_ == Encoding::Bytes) {
+            text_.append(head, mark);
+        } else {
+            AppendUtf16(std::string_view(head).substr(mark));
+        }
+    }
+    if (highSurrogate_ != 0) {
+        highSurrogate_ = 0;
+        AppendUtf8(text_, 0xFFFD);
+    }
+    return text_;
+}
+
+bool TextDecoder::TellEncoding(bool last, std::size_t& mark) {
+    mark = 0;
+    if (head_ == Utf8Mark) {
+        encoding_ = Encoding::Bytes;
+        mark = 3;
+    } else if (head_.starts_with("\xFF\xFE") || head_.starts_with("\xFE\xFF")) {
+        encoding_ = head_[0] == '\xFF' ? Encoding::Utf16Little : Encoding::Utf16Big;
+        mark = 2;
+    } else if (!last && (Utf8Mark.starts_with(head_) || head_ == "\xFF" || head_ == "\xFE")) {
+        return false;
+    } else {
+        encoding_ = Encoding::Bytes;
+    }
+    return true;
+}
+
+void TextDecoder::AppendUtf16(std::string_view bytes) {
+    // At most three bytes of UTF-8 for each unit.
+    text_.reserve(text_.size() + bytes.size() / 2 * 3 + 4);
+    const auto unit = [this](char first, char second) {
+        const auto a = static_cast<unsigned char>(first);
+        const auto b = static_cast<unsigned char>(second);
+        const std::uint32_t c = encoding_ == Encoding::Utf16Big ? (a << 8) | b : (b << 8) | a;
+        if (highSurrogate_ != 0) {
+            const std::uint32_t high = highSurrogate_;
+            highSurrogate_ = 0;
+            if (c >= 0xDC00 && c <= 0xDFFF) {
+                AppendUtf8(text_, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                return;
+            }
+            AppendUtf8(text_, 0xFFFD);
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            highSurrogate_ = static_cast<char16_t>(c);
+        } else {
+            AppendUtf8(text_, c >= 0xDC00 && c <= 0xDFFF ? 0xFFFD : c);
+        }
+    };
+    std::size_t i = 0;
+    if (hasOddByte_ && !bytes.empty()) {
+        unit(oddByte_, bytes[0]);
+        hasOddByte_ = false;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) unit(bytes[i], bytes[i + 1]);
+    if (i < bytes.size()) {
+        oddByte_ = bytes[i];
+        hasOddByte_ = true;
+    }
+}
