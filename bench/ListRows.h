@@ -4,15 +4,15 @@
 #pragma once
 
 #include <QListWidget>
-#include <string>
 
-#include "devices/DeviceRows.h"
+#include "devices/DeviceLineSink.h"
 
-class ListRows : public DeviceRows {
+class ListRows : public DeviceLineSink {
   public:
     explicit ListRows(QListWidget& list) : list_(list) {}
-    void AppendRow(const std::string& line) override {
-        list_.addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    void AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) override {
+        list_.addItem(
+            QString::fromLatin1(line.Text.data(), static_cast<qsizetype>(line.Text.size())));
     }
     void RemoveAllRows() override { list_.clear(); }
     void SelectRow(int row) override { list_.setCurrentRow(row); }

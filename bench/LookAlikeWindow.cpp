@@ -114,9 +114,11 @@ int main(int argc, char* argv[]) {
     } else {
         for (int slot = 0; slot < 32; ++slot) {
             const std::string serial = FormatSerialNumber(0x1000000u + static_cast<unsigned>(slot));
-            rows.AppendRow("Product " + std::to_string(0x1000 + 7 * slot) +
-                           " Rev. 0 measuring unit (Device #" + std::to_string(slot) +
-                           "/SN: " + serial + ")");
+            TDeviceLine line;
+            line.Text = "Product " + std::to_string(0x1000 + 7 * slot) +
+                        " Rev. 0 measuring unit (Device #" + std::to_string(slot) +
+                        "/SN: " + serial + ")";
+            rows.AppendDeviceLine({}, line);
         }
         rows.SelectRow(0);
     }

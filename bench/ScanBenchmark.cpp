@@ -8,10 +8,13 @@
 
 namespace {
 
-class CountingRows : public DeviceRows {
+// Counts the characters of the lines, as a list would take them.
+class CountingRows : public DeviceLineSink {
   public:
     std::size_t Characters = 0;
-    void AppendRow(const std::string& line) override { Characters += line.size(); }
+    void AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) override {
+        Characters += line.Text.size();
+    }
     void RemoveAllRows() override {}
     void SelectRow(int) override {}
 };

@@ -4,13 +4,13 @@
 // let through, so neither the file nor one of its lines is ever held whole.
 #include "catalogue/IniParser.h"
 
-#include "catalogue/LineEnds.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
+
+#include "catalogue/LineEnds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/ProductCatalogue.h"
-#include "devices/DeviceRows.h"
+#include "devices/DeviceLineSink.h"
 
 struct TListedDevice {
     TDeviceEntry Entry;

@@ -33,8 +33,8 @@ std::string FormatSerialNumber(std::uint64_t serialNumber) {
 
 std::string FormatProductID(std::uint32_t pid) { return Hex(pid, 4); }
 
-TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
-                           std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
+TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
     const std::string index = std::to_string(deviceIndex);
     TDeviceLine line;
     if (const auto entry = FindCatalogueEntry(catalogue, pid)) {
@@ -58,9 +58,4 @@ TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
         line.Text = "Unknown PID [" + FormatProductID(pid) + "] (Device #" + index + ")";
     }
     return line;
-}
-
-std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
-                             std::uint32_t deviceIndex, const TProductCatalogue& catalogue) {
-    return DescribeDevice(library, pid, deviceIndex, catalogue).Text;
 }

@@ -31,9 +31,5 @@ struct TDeviceLine {
 
 // Reads the serial number through `library` only for a device that the
 // catalogue names.
-TDeviceLine DescribeDevice(const TOSTRELFunctions& library, std::uint32_t pid,
-                           std::uint32_t deviceIndex, const TProductCatalogue& catalogue);
-
-// The text of DescribeDevice.
-std::string FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
+TDeviceLine FormatDeviceLine(const TOSTRELFunctions& library, std::uint32_t pid,
                              std::uint32_t deviceIndex, const TProductCatalogue& catalogue);

@@ -31,8 +31,8 @@ void DeviceScanner::ScanDevices() {
 void DeviceScanner::AddDeviceLine(const TDeviceEntry& entry) {
     table_.push_back(entry);
     rows_.AppendDeviceLine(
-        entry, DescribeDevice(library_.Functions(), entry.PID,
-                              static_cast<std::uint32_t>(entry.DeviceIndex), catalogue_));
+        entry, FormatDeviceLine(library_.Functions(), entry.PID,
+                                static_cast<std::uint32_t>(entry.DeviceIndex), catalogue_));
     rows_.SelectRow(0);
 }
 

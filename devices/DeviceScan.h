@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue/ProductCatalogue.h"
-#include "devices/DeviceRows.h"
+#include "devices/DeviceLineSink.h"
 #include "devices/DeviceTable.h"
 #include "devices/OSTRELLibrary.h"
 

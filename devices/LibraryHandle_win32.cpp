@@ -6,24 +6,16 @@
 
 #include "devices/LibraryHandle.h"
 #include "windows/ModuleFileName.h"
+#include "windows/SystemError.h"
 #include "windows/WideText.h"
 
 namespace {
 
-// The system's own text for `error` about `subject` (a file or a module),
-// without its line break. Like dlerror on Linux, it names the subject first,
-// unless the system's text names it already in its own place.
+// The system's own text for `error` about `subject` (a file or a module).
+// Like dlerror on Linux, it names the subject first, unless the system's
+// text names it already in its own place.
 std::string Reason(const std::wstring& subject, DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length != 0 ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!reason.empty() &&
-           (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
-        reason.pop_back();
-    }
+    std::wstring reason = SystemErrorText(error);
     if (reason.empty()) reason = L"error " + std::to_wstring(error);
     const std::size_t insert = reason.find(L"%1");
     if (insert == std::wstring::npos) return Utf8FromWide(subject + L": " + reason);

@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Writes the AppStream metainfo file from its template. AppStream takes a
-# screenshot only as a web address, so the screenshot is listed only when the
-# address where docs/screenshot.png is published is given.
-function(tarnwick_write_metainfo template output screenshot_url)
+# Writes the AppStream metainfo file from its template, with the release's
+# version and date (YYYY-MM-DD). AppStream takes a screenshot only as a web
+# address, so the screenshot is listed only when the address where
+# docs/screenshot.png is published is given.
+function(tarnwick_write_metainfo template output version date screenshot_url)
+    set(TARNWICK_METAINFO_VERSION "${version}")
+    set(TARNWICK_METAINFO_DATE "${date}")
     set(TARNWICK_METAINFO_SCREENSHOTS "")
     if(screenshot_url)
         string(REPLACE "&" "&amp;" url "${screenshot_url}")
@@ -19,7 +22,8 @@ function(tarnwick_write_metainfo template output screenshot_url)
     configure_file("${template}" "${output}" @ONLY)
 endfunction()
 
-# As a script: cmake -DTEMPLATE=... -DOUTPUT=... [-DSCREENSHOT_URL=...] -P Metainfo.cmake
+# As a script: cmake -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -DRELEASE_DATE=...
+#     [-DSCREENSHOT_URL=...] -P Metainfo.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    tarnwick_write_metainfo("${TEMPLATE}" "${OUTPUT}" "${SCREENSHOT_URL}")
+    tarnwick_write_metainfo("${TEMPLATE}" "${OUTPUT}" "${VERSION}" "${RELEASE_DATE}" "${SCREENSHOT_URL}")
 endif()

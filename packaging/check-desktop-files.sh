@@ -8,7 +8,7 @@
 # usage: check-desktop-files.sh BUILD_DIR PREFIX XDG_DATA_DIR
 set -euo pipefail
 build=$1 prefix=$2 xdg=$3
-app_id=org.tarnwick.Tarnwick
+app_id=org.tarnwick.tarnwick
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -38,14 +38,22 @@ for icon in 32x32/apps/$app_id.png scalable/apps/$app_id.svg; do
     [ -s "$scratch/default$xdg/icons/hicolor/$icon" ] || fail "no icon $icon"
 done
 
+# Pedantic: not even a note may be left.
+validate_metainfo() {
+    local report
+    if ! report=$(appstreamcli validate --no-net --pedantic --no-color "$1" 2>&1) ||
+        grep -Eq '^[EWIP]: ' <<<"$report"; then
+        fail "appstreamcli validate --pedantic $1:"$'\n'"$report"
+    fi
+}
 metainfo=$scratch/default$xdg/metainfo/$app_id.metainfo.xml
-appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli validate $metainfo"
+validate_metainfo "$metainfo"
 cmake -DTEMPLATE="$here/$app_id.metainfo.xml.in" -DOUTPUT="$scratch/screenshot/$app_id.metainfo.xml" \
+    -DVERSION=1.0.0 -DRELEASE_DATE=2026-01-31 \
     -DSCREENSHOT_URL="https://tarnwick.example/screenshot.png?size=full&format=png" -P "$here/Metainfo.cmake"
 grep -q '<screenshot type="default">' "$scratch/screenshot/$app_id.metainfo.xml" ||
     fail "no screenshot listed with an address given"
-appstreamcli validate --no-net --strict "$scratch/screenshot/$app_id.metainfo.xml" ||
-    fail "appstreamcli validate, with a screenshot"
+validate_metainfo "$scratch/screenshot/$app_id.metainfo.xml"
 
 # A prefix given at install time, with a space, a dollar sign and a quote:
 # the entry must name that folder, quoted as a desktop entry's Exec wants.

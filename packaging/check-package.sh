@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes the Debian package from a built tree with cpack and checks it: its
-# computed dependencies, its exact file list, the unpacked program's folder,
-# tarnwick-list with its link and its manual page, and that the catalogue is a conffile that an upgrade leaves alone once a
-# user has edited it (dpkg into a scratch root with a database of its own).
+# Checks the two Debian packages that cpack made from a built tree: their
+# computed dependencies (none on Qt, X or a GUI for tarnwick-list), their exact
+# file lists, the unpacked program's folder, tarnwick-list with its link and
+# its manual page, the catalogue's link, and that the catalogue is a conffile
+# that an upgrade leaves alone once a user has edited it, that a removal keeps
+# and that a purge removes (dpkg into a scratch root with a database of its
+# own).
 #
-# usage: check-package.sh BUILD_DIR SOURCE_DIR PREFIX XDG_DATA_DIR WITH_SIMULATOR LINK_DIR
+# usage: check-package.sh PACKAGE_DIR SOURCE_DIR PREFIX XDG_DATA_DIR WITH_SIMULATOR LINK_DIR CATALOGUE_DIR
 set -euo pipefail
-build=$1 source=$2 prefix=$3 xdg=$4 simulator=$5 link_dir=${6:-}
-app_id=org.tarnwick.Tarnwick
+packages=$1 source=$2 prefix=$3 xdg=$4 simulator=$5 link_dir=${6:-} catalogue_dir=${7:-}
+app_id=org.tarnwick.tarnwick
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch
@@ -16,7 +19,10 @@ export HOME=$scratch
 export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 [[ $xdg = /* ]] || xdg=$prefix/$xdg
 [[ -z $link_dir || $link_dir = /* ]] || link_dir=$prefix/$link_dir
-catalogue="$prefix/Tarnwick PID.ini"
+[[ -z $catalogue_dir || $catalogue_dir = /* ]] || catalogue_dir=$prefix/$catalogue_dir
+beside="$prefix/Tarnwick PID.ini"
+catalogue=${catalogue_dir:+$catalogue_dir/Tarnwick PID.ini}
+catalogue=${catalogue:-$beside}
 
 failures=0
 fail() {
@@ -24,61 +30,98 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-    cat "$scratch/cpack.log"
+shopt -s nullglob
+list_debs=("$packages"/tarnwick-list_*.deb)
+window_debs=("$packages"/tarnwick_*.deb)
+all=("$packages"/*.deb "$packages"/*.ddeb)
+if [ ${#list_debs[@]} -ne 1 ] || [ ${#window_debs[@]} -ne 1 ] || [ ${#all[@]} -ne 2 ]; then
+    echo "FAIL: cpack made ${all[*]##*/}, not one tarnwick-list and one tarnwick package"
     exit 1
 fi
-debs=("$scratch"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] || { echo "FAIL: cpack made ${#debs[@]} packages"; exit 1; }
-deb=${debs[0]}
+list_deb=${list_debs[0]} window_deb=${window_debs[0]}
+version=$(dpkg-deb -f "$list_deb" Version)
 
 # Dependencies come from dpkg-shlibdeps, each with the version it found.
-depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
-    grep -Eq "(^|, )${package//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks $package: $depends"
+has_depends() {
+    grep -Eq "(^|, )${2//+/\\+}( \\(>= [^)]+\\))?(,|$)" <<<"$(dpkg-deb -f "$1" Depends)"
+}
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libxcb1; do
+    has_depends "$window_deb" "$package" || fail "tarnwick's Depends lacks $package"
 done
-# The clipboard keeper's; libxcb1's shlibs file names no version.
-grep -Eq "(^|, )libxcb1( |,|$)" <<<"$depends" || fail "Depends lacks libxcb1: $depends"
+grep -Eq "(^|, )tarnwick-list \(= ${version//+/\\+}\)(,|$)" <<<"$(dpkg-deb -f "$window_deb" Depends)" ||
+    fail "tarnwick does not depend on tarnwick-list (= $version): $(dpkg-deb -f "$window_deb" Depends)"
+# A headless station installs tarnwick-list without Qt, X or any GUI library.
+list_depends=$(dpkg-deb -f "$list_deb" Depends)
+for package in libc6 libstdc++6; do
+    has_depends "$list_deb" "$package" || fail "tarnwick-list's Depends lacks $package"
+done
+! grep -Eiq 'qt|x11|xcb|libx|gl|gtk|wayland|tarnwick' <<<"$list_depends" ||
+    fail "tarnwick-list depends on a GUI or window package: $list_depends"
 
-# Exactly these files, nothing from elsewhere in the tree.
-expected=(
-    "$prefix/Tarnwick"
+# Exactly these files in each, nothing from elsewhere in the tree.
+files_of() {
+    dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort
+}
+expected_files() {
+    printf '%s\n' "$@" | sed 's|^/*|/|; s|//*|/|g' | sort
+}
+list_files=(
     "$prefix/tarnwick-list"
     "$xdg/man/man1/tarnwick-list.1.gz"
+    "$xdg/doc/tarnwick-list/copyright"
+    "$xdg/doc/tarnwick-list/changelog.gz"
+    "$xdg/lintian/overrides/tarnwick-list"
     "$xdg/bash-completion/completions/tarnwick-list"
-    "$prefix/tarnwick-clipboard-keeper"
     "$catalogue"
+)
+[ "$catalogue" != "$beside" ] && list_files+=("$beside")
+[ "$simulator" = ON ] && list_files+=("$prefix/libOSTREL.so")
+[ -n "$link_dir" ] && list_files+=("$link_dir/tarnwick-list")
+window_files=(
+    "$prefix/Tarnwick"
+    "$prefix/tarnwick-clipboard-keeper"
     "$prefix/Tarnwick.png"
     "$xdg/applications/$app_id.desktop"
     "$xdg/icons/hicolor/32x32/apps/$app_id.png"
     "$xdg/icons/hicolor/scalable/apps/$app_id.svg"
     "$xdg/metainfo/$app_id.metainfo.xml"
+    "$xdg/doc/tarnwick/copyright"
+    "$xdg/doc/tarnwick/changelog.gz"
+    "$xdg/lintian/overrides/tarnwick"
 )
-[ "$simulator" = ON ] && expected+=("$prefix/libOSTREL.so")
-[ -n "$link_dir" ] && expected+=("$link_dir/tarnwick-list")
-diff <(printf '%s\n' "${expected[@]}" | sed 's|^/*|/|; s|//*|/|g' | sort) \
-     <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort) ||
-    fail "the package's files differ from the expected list (< expected, > packaged)"
+diff <(expected_files "${list_files[@]}") <(files_of "$list_deb") ||
+    fail "tarnwick-list's files differ from the expected list (< expected, > packaged)"
+diff <(expected_files "${window_files[@]}") <(files_of "$window_deb") ||
+    fail "tarnwick's files differ from the expected list (< expected, > packaged)"
 
-dpkg-deb -e "$deb" "$scratch/control"
+dpkg-deb -e "$list_deb" "$scratch/control"
 [ "$(cat "$scratch/control/conffiles")" = "$catalogue" ] ||
-    fail "conffiles: $(cat "$scratch/control/conffiles")"
+    fail "tarnwick-list's conffiles: $(cat "$scratch/control/conffiles")"
+dpkg-deb -e "$window_deb" "$scratch/window-control"
+[ ! -e "$scratch/window-control/conffiles" ] || fail "tarnwick has conffiles"
 
 # The unpacked folder.
 root=$scratch/root
-dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$list_deb" "$root"
+dpkg-deb -x "$window_deb" "$root"
 program=$root$prefix/Tarnwick
 [ -x "$program" ] || fail "no program at $prefix/Tarnwick"
-if readelf -d "$program" | grep -Eq '\((RPATH|RUNPATH)\)'; then
-    fail "the program carries a search path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
-fi
+for binary in Tarnwick tarnwick-list tarnwick-clipboard-keeper; do
+    if readelf -d "$root$prefix/$binary" | grep -Eq '\((RPATH|RUNPATH)\)'; then
+        fail "$binary carries a search path: $(readelf -d "$root$prefix/$binary" | grep -E 'RPATH|RUNPATH')"
+    fi
+done
 cmp -s "$source/data/Tarnwick PID.ini" "$root$catalogue" || fail "the catalogue is not the sample"
+if [ "$catalogue" != "$beside" ]; then
+    target=$(readlink "$root$beside" || true)
+    [ "$target" = "$catalogue" ] || fail "$beside links to '$target', not to $catalogue"
+fi
 
 # tarnwick-list: beside the program, found by its name alone through the link,
 # with a manual page that man shows without a warning and whose NAME line
 # lexgrog (what mandb indexes with) reads.
-version=$("$root$prefix/tarnwick-list" --version) || fail "tarnwick-list --version failed"
-[ "$version" = "tarnwick-list $(dpkg-deb -f "$deb" Version)" ] || fail "tarnwick-list --version: $version"
+shown=$("$root$prefix/tarnwick-list" --version) || fail "tarnwick-list --version failed"
+[ "$shown" = "tarnwick-list $version" ] || fail "tarnwick-list --version: $shown"
 if [ -n "$link_dir" ]; then
     target=$(readlink "$root$link_dir/tarnwick-list" || true)
     [ "$target" = "$prefix/tarnwick-list" ] || fail "$link_dir/tarnwick-list links to '$target'"
@@ -96,7 +139,8 @@ grep -qxF "Exec=$prefix/Tarnwick" "$root$xdg/applications/$app_id.desktop" ||
 size=$(od -An -tu1 -j16 -N8 "$root$xdg/icons/hicolor/32x32/apps/$app_id.png" | tr -s ' ')
 [ "$size" = " 0 0 0 32 0 0 0 32" ] || fail "the 32x32 icon's width and height bytes are$size"
 
-# An upgrade that ships a different sample keeps the user's edited catalogue.
+# An upgrade that ships a different sample keeps the user's edited catalogue;
+# a removal keeps it too, a purge takes it.
 admin=$scratch/dpkg-root
 mkdir -p "$admin/var/lib/dpkg/updates" "$admin/var/lib/dpkg/info"
 touch "$admin/var/lib/dpkg/status"
@@ -104,21 +148,34 @@ dpkg_root() {
     dpkg --root="$admin" --log="$scratch/dpkg.log" --force-not-root --force-depends \
         --force-confold "$@" >>"$scratch/dpkg.out" 2>&1 || { cat "$scratch/dpkg.out"; return 1; }
 }
+installed_version() {
+    dpkg-query --admindir="$admin/var/lib/dpkg" -W -f='${Status} ${Version}' "$1" 2>/dev/null || true
+}
 upgrade=$scratch/upgrade
-dpkg-deb -R "$deb" "$upgrade"
+dpkg-deb -R "$list_deb" "$upgrade"
 printf '\n[7777]\nNom=Shipped With The Upgrade\n' >>"$upgrade$catalogue"
 sed -i 's/^Version: .*/&+upgrade/' "$upgrade/DEBIAN/control"
 (cd "$upgrade" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | xargs -0 md5sum >DEBIAN/md5sums)
 dpkg-deb -b "$upgrade" "$scratch/upgrade.deb" >/dev/null
 
-dpkg_root -i "$deb"
+dpkg_root -i "$list_deb" "$window_deb"
 printf '\n[4242]\nNom=Edited By The User\n' >>"$admin$catalogue"
 cp "$admin$catalogue" "$scratch/edited.ini"
 dpkg_root -i "$scratch/upgrade.deb"
-[ "$(dpkg-query --admindir="$admin/var/lib/dpkg" -W -f='${Version}' tarnwick)" = "$(dpkg-deb -f "$deb" Version)+upgrade" ] ||
-    fail "the upgrade was not installed"
+[ "$(installed_version tarnwick-list)" = "install ok installed $version+upgrade" ] ||
+    fail "the upgrade was not installed: $(installed_version tarnwick-list)"
 cmp -s "$scratch/edited.ini" "$admin$catalogue" || fail "the upgrade replaced the edited catalogue"
 [ -e "$admin$catalogue.dpkg-dist" ] || fail "the upgrade's sample was not set aside as .dpkg-dist"
+[ "$(readlink "$admin$beside" || true)" = "$catalogue" ] || [ "$catalogue" = "$beside" ] ||
+    fail "the upgrade did not keep the link $beside"
+
+dpkg_root --remove tarnwick tarnwick-list
+cmp -s "$scratch/edited.ini" "$admin$catalogue" || fail "the removal did not keep the edited catalogue"
+[ ! -e "$admin$prefix/tarnwick-list" ] || fail "the removal left $prefix/tarnwick-list"
+dpkg_root --purge tarnwick-list
+[ ! -e "$admin$catalogue" ] || fail "the purge left the catalogue"
+[ -z "$(installed_version tarnwick-list)" ] || [[ "$(installed_version tarnwick-list)" = *not-installed* ]] ||
+    fail "tarnwick-list is still known after the purge: $(installed_version tarnwick-list)"
 
 [ $failures -eq 0 ] || exit 1
-echo "package $(basename "$deb") checked"
+echo "packages $(basename "$list_deb") and $(basename "$window_deb") checked"

@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs a package made by scripts/package.sh on this machine (as root or
+# Installs the packages made by scripts/package.sh on this machine (as root or
 # through sudo), starts the installed program on a private X server, checks
 # that its window appears, runs tarnwick-list by its name, and removes the
-# package again. A package made with
-# -DTARNWICK_INSTALL_SIMULATOR=ON runs on the stand-in library's demo devices;
+# packages again. Packages made with
+# -DTARNWICK_INSTALL_SIMULATOR=ON run on the stand-in library's demo devices;
 # SCREENSHOT=FILE keeps a picture of the window.
 #
-# usage: try-installed.sh PACKAGE.deb
+# usage: try-installed.sh tarnwick-list_VERSION_ARCH.deb tarnwick_VERSION_ARCH.deb
 set -euo pipefail
-deb=$(realpath "$1")
+debs=()
+for deb in "$@"; do
+    debs+=("$(realpath "$deb")")
+done
 caption="OSTREL Read Device SerialNumbers"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-if dpkg-query -W -f='${Status}' tarnwick 2>/dev/null | grep -q 'install ok installed'; then
-    echo "tarnwick is installed already; this would remove it afterwards, so it stops here" >&2
-    exit 1
-fi
+for package in tarnwick tarnwick-list; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        echo "$package is installed already; this would remove it afterwards, so it stops here" >&2
+        exit 1
+    fi
+done
 tools=(xvfb xauth python3-xlib x11-utils)   # the private X server, the wait for the window, xwininfo
 [ -z "${SCREENSHOT:-}" ] || tools+=(imagemagick)   # import
 "$(dirname "$0")/../scripts/install-deps.sh" "${tools[@]}"
 # sudo does not pass the caller's environment on.
-$sudo dpkg -i "$deb" || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq
-trap '$sudo dpkg --purge tarnwick >/dev/null' EXIT
+$sudo dpkg -i "${debs[@]}" || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq
+trap '$sudo dpkg --purge tarnwick tarnwick-list >/dev/null' EXIT
 program=$(dpkg -L tarnwick | grep '/Tarnwick$')
 echo "installed: $program"
 

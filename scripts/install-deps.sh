@@ -32,6 +32,9 @@ else
         dpkg-dev file                   # the Debian package test: cpack's dpkg-shlibdeps and its file check
         man-db                          # the Debian package test: man and lexgrog read the manual page
         desktop-file-utils appstream    # the desktop entry and AppStream data test
+        lintian devscripts              # the Debian package tests: lintian, and hardening-check
+        reuse git                       # the licence test: reuse lint, over the files git knows
+        diffoscope-minimal              # scripts/reproducible.sh: shows how two builds differ
     )
 fi
 
@@ -51,33 +54,33 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
     "${sudo[@]}" dpkg --add-architecture i386
 fi
 lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
-waiting="install-deps.sh: another package manager is running; waiting for it, up to $lock_wait s"
 
-# apt-get update waits for no lock of its own, so it is tried again while the
-# package lists are locked.
-update() {
-    local deadline=$((SECONDS + lock_wait)) errors said=
-    until errors=$("${apt_get[@]}" update -qq 2>&1 >/dev/null); do
-        if ! grep -q '^E: Could not get lock' <<<"$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+# Runs apt-get with the arguments given. While another package manager holds
+# one of apt's locks it says so, once, and waits up to $lock_wait seconds:
+# apt-get itself waits for dpkg's locks (DPkg::Lock::Timeout), and is run
+# again for the package lists' lock, which "update" takes without waiting.
+apt_get_waiting() {
+    local deadline=$((SECONDS + lock_wait)) timeout=0 errors said=
+    until errors=$("${apt_get[@]}" -o DPkg::Lock::Timeout="$timeout" "$@" 2>&1 >/dev/null); do
+        if ! grep -q '^E: Could not get lock' <<<"$errors"; then
             printf '%s\n' "$errors" >&2
             return 1
         fi
-        [ -n "$said" ] || echo "$waiting ($(grep -m1 -o 'Could not get lock.*' <<<"$errors"))"
-        said=yes
-        sleep 2
+        if [ -z "$said" ]; then
+            echo "install-deps.sh: another package manager is running; waiting for it," \
+                "up to $lock_wait s ($(grep -m1 -o 'Could not get lock.*' <<<"$errors"))"
+            said=yes
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            printf '%s\n' "$errors" >&2
+            return 1
+        fi
+        timeout=$((deadline - SECONDS > 1 ? deadline - SECONDS : 1))
+        sleep 1
     done
     [ -z "$errors" ] || printf '%s\n' "$errors" >&2
 }
 
-# apt-get install waits for dpkg's locks itself (DPkg::Lock::Timeout), saying
-# so once a second on standard output; of that output only the first such
-# line is shown.
-install() {
-    "${apt_get[@]}" -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends "$@" |
-        awk -v waiting="$waiting" '/^Waiting for cache lock: / && !seen++ {
-            sub(/^Waiting for cache lock: /, ""); print waiting " (" $0 ")"; fflush() }'
-}
-
 echo "Installing: ${missing[*]}"
-update
-install "${missing[@]}"
+apt_get_waiting update -qq
+apt_get_waiting install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,10 +4,16 @@
 # build-win64/, with Debian's mingw-w64 cross compilers, runs the tests of both
 # at once under Wine, each tree in a private prefix that is removed afterwards
 # with what Wine left in the temporary folder, and packs each into a ZIP for
-# Windows users. Installs
-# the Debian packages it needs first (as root, or through sudo).
+# Windows users beside the installer that the build makes. Installs the Debian
+# packages it needs first (as root, or through sudo). The ZIPs and installers
+# are the same bytes from build to build of one commit: their dates are
+# SOURCE_DATE_EPOCH, by default the last commit's time.
+#
+# usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+run_tests=1
+[ "${1:-}" != --no-tests ] || run_tests=
 
 packages=(
     cmake make                                # building
@@ -17,10 +23,16 @@ packages=(
     python3                                   # the icon's conversion (app/win32/xpm-to-ico.py)
     wine wine32:i386 wine64                   # the tests, under Wine
     xvfb xauth                                # xvfb-run: the window tests' X server
+    wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test
+    strip-nondeterminism                      # the ZIPs' dates and order
+    python3-pefile unzip                      # the version check (packaging/windows/check-versions.sh)
 )
 scripts/install-deps.sh "${packages[@]}"
 
 source scripts/wine-root.sh
+# The programs' link time stamps, the installers' and the ZIPs' dates.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH
 
 builds=(build-win32 build-win64)
 for target in i686:win32 x86_64:win64; do
@@ -34,23 +46,30 @@ done
 # own, so their window tests, one at a time within a tree for the desktop's
 # sake, do not meet. Mostly they wait for Wine, so together they take little
 # longer than one. Each tree's output comes whole, once it has finished.
-pids=()
-for i in "${!builds[@]}"; do
-    # The window's tests and the program's run need an X server. Each run
-    # looks for a free display from a number of its own, so that the two,
-    # started together, never pick the same one.
-    xvfb-run -a -n $((100 + 100 * i)) -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "${builds[$i]}" --output-on-failure --parallel "$(nproc)" \
-        >"${builds[$i]}/ctest.log" 2>&1 &
-    pids+=($!)
-done
-status=0
-for i in "${!builds[@]}"; do
-    wait "${pids[$i]}" || status=1
-    cat "${builds[$i]}/ctest.log"
-done
-[ "$status" -eq 0 ] || exit 1
+if [ -n "$run_tests" ]; then
+    pids=()
+    for i in "${!builds[@]}"; do
+        # The window's tests and the program's run need an X server. Each run
+        # looks for a free display from a number of its own, so that the two,
+        # started together, never pick the same one.
+        xvfb-run -a -n $((100 + 100 * i)) -s "-screen 0 1280x1024x24" \
+            ctest --test-dir "${builds[$i]}" --output-on-failure --parallel "$(nproc)" \
+            >"${builds[$i]}/ctest.log" 2>&1 &
+        pids+=($!)
+    done
+    status=0
+    for i in "${!builds[@]}"; do
+        wait "${pids[$i]}" || status=1
+        cat "${builds[$i]}/ctest.log"
+    done
+    [ "$status" -eq 0 ] || exit 1
+fi
 
 for build in "${builds[@]}"; do
-    (cd "$build" && cpack -G ZIP >/dev/null && ls "$PWD"/Tarnwick-*.zip)
+    (
+        cd "$build"
+        cpack -G ZIP >/dev/null
+        strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" Tarnwick-*.zip
+        ls "$PWD"/Tarnwick-*.zip "$PWD"/Tarnwick-*.msi
+    )
 done

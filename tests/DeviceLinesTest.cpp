@@ -36,8 +36,9 @@ TEST(FormatDeviceLine, GivesTheLinesOfNamedBlankAndUnknownDevices) {
     for (const LineCase& c : cases) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[c.DeviceIndex].SerialNumber = c.SerialNumber;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, DemoSetCatalogue),
-                  c.Line);
+        const TDeviceLine line =
+            FormatDeviceLine(fake_ostrel::Library(), c.PID, c.DeviceIndex, DemoSetCatalogue);
+        EXPECT_EQ(line.Text, c.Line);
         const std::vector<std::string> serialRead = {"GetDeviceSerialNumber " +
                                                      std::to_string(c.DeviceIndex) + " -> " +
                                                      (c.SerialNumber ? "0" : "1")};
@@ -47,8 +48,9 @@ TEST(FormatDeviceLine, GivesTheLinesOfNamedBlankAndUnknownDevices) {
 
 TEST(FormatDeviceLine, EmptyCatalogueNeverReadsTheSerialNumber) {
     auto& fake = fake_ostrel::Reset();
-    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}), "Blank Device (Device #0)");
-    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8002, 31, {}),
+    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 0, {}).Text,
+              "Blank Device (Device #0)");
+    EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8002, 31, {}).Text,
               "Unknown PID [8002] (Device #31)");
     EXPECT_TRUE(fake.Calls.empty());
 }
@@ -57,8 +59,9 @@ TEST(FormatDeviceLine, BlankDevicePIDNamedByAFifteenBitMatchIsNotBlank) {
     for (std::uint32_t entryPID : {0x0613u, 0x8613u}) {
         auto& fake = fake_ostrel::Reset();
         fake.Slots[3].SerialNumber = 0x8000000000000000;
-        EXPECT_EQ(FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}),
-                  "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
+        EXPECT_EQ(
+            FormatDeviceLine(fake_ostrel::Library(), 0x8613, 3, {{entryPID, "Blank Probe"}}).Text,
+            "Blank Probe (Device #3/SN: 8000 0000 0000 0000)");
     }
 }
 

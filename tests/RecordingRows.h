@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "devices/DeviceRows.h"
+#include "devices/DeviceLineSink.h"
 
-class RecordingRows : public DeviceRows {
+class RecordingRows : public DeviceLineSink {
   public:
     std::vector<std::string> Rows;
     int Selected = -1;
     std::vector<std::string> Events;
 
-    void AppendRow(const std::string& line) override {
-        Rows.push_back(line);
+    void AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) override {
+        Rows.push_back(line.Text);
         Events.push_back("append");
     }
     void RemoveAllRows() override {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/DeviceRows.h"
+#include "devices/DeviceLineSink.h"
 
 class EListError : public std::out_of_range {
   public:

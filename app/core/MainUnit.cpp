@@ -39,6 +39,8 @@ void TMainForm::CopySerialNumberClick() {
     }
 }
 
+bool TMainForm::CanCopyLine() const { return unloadedList_.ItemIndex() >= 0; }
+
 bool TMainForm::CanCopySerialNumber() const {
     return unloadedList_.SerialNumber(unloadedList_.ItemIndex()).has_value();
 }

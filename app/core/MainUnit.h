@@ -46,6 +46,9 @@ class TMainForm {
     // The selected row's serial number alone, as its line shows it. Does
     // nothing, without an error, when the row has none or no row is selected.
     void CopySerialNumberClick();
+    // Whether the context menu's entries have something to copy; the button
+    // and Ctrl+C copy even so, and show the index error for an empty list.
+    bool CanCopyLine() const;
     bool CanCopySerialNumber() const;
     // What the device list shows in place of rows while it has none; empty
     // while it has rows.

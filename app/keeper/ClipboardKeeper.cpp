@@ -6,11 +6,10 @@
 //
 // usage: tarnwick-clipboard-keeper OWNER
 // OWNER is the window that owns CLIPBOARD now; the keeper takes the selection
-// only from it. Standard input is a stream socket carrying
-// "UTF8_LENGTH LATIN1_LENGTH\n", the text in UTF-8 and the same text in
-// ISO-8859-1, then the end of the stream. Once the keeper owns the selection
-// it writes "K" back on that socket; it closes it without a word when the
-// selection has changed hands meanwhile.
+// only from it. Standard input is a stream socket carrying the text in the
+// form that app/keeper/KeptText.h gives, then the end of the stream. Once the
+// keeper owns the selection it writes "K" back on that socket; it closes it
+// without a word when the selection has changed hands meanwhile.
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -21,29 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/keeper/KeptText.h"
+#include "app/keeper/XcbReply.h"
+
 namespace {
-
-// A line of text is all the program copies; this leaves every reply far
-// below the smallest request size that an X server accepts.
-constexpr std::size_t MaxTextBytes = 64 * 1024;
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-struct TKeptText {
-    std::string Utf8;
-    std::string Latin1;
-};
 
 std::string ReadToEnd(int fd) {
     std::string bytes;
@@ -56,23 +40,9 @@ std::string ReadToEnd(int fd) {
             throw std::runtime_error(std::string("cannot read the text: ") + std::strerror(errno));
         }
         bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        if (bytes.size() > 2 * MaxTextBytes + 64) throw std::runtime_error("the text is too long");
+        if (bytes.size() > 2 * MaxKeptTextBytes + 64)
+            throw std::runtime_error("the text is too long");
     }
-}
-
-TKeptText ParseText(const std::string& bytes) {
-    const std::size_t end = bytes.find('\n');
-    std::size_t utf8Length = 0;
-    std::size_t latin1Length = 0;
-    char extra = 0;
-    if (end == std::string::npos ||
-        std::sscanf(bytes.substr(0, end).c_str(), "%zu %zu%c", &utf8Length, &latin1Length,
-                    &extra) != 2 ||
-        utf8Length > MaxTextBytes || latin1Length > MaxTextBytes ||
-        bytes.size() - end - 1 != utf8Length + latin1Length) {
-        throw std::runtime_error("the text does not come in the expected form");
-    }
-    return {bytes.substr(end + 1, utf8Length), bytes.substr(end + 1 + utf8Length)};
 }
 
 xcb_window_t ParseWindow(const char* text) {
@@ -94,6 +64,9 @@ class Keeper {
         timestamp_ = Intern("TIMESTAMP");
         utf8String_ = Intern("UTF8_STRING");
         textAtom_ = Intern("TEXT");
+        textPlain_ = Intern("text/plain");
+        multiple_ = Intern("MULTIPLE");
+        atomPair_ = Intern("ATOM_PAIR");
     }
 
     // Takes CLIPBOARD from `owner`, under a server grab so that no other
@@ -128,8 +101,10 @@ class Keeper {
         while (auto event = Owned(xcb_wait_for_event(connection_))) {
             switch (event->response_type & 0x7F) {
                 case XCB_SELECTION_CLEAR:
+                    // Any client may send one: only a new owner ends the keeper.
                     if (reinterpret_cast<xcb_selection_clear_event_t*>(event.get())->selection ==
-                        clipboard_) {
+                            clipboard_ &&
+                        SelectionOwner() != window_) {
                         return;
                     }
                     break;
@@ -181,7 +156,10 @@ class Keeper {
             request.property != XCB_NONE ? request.property : request.target;
         const bool ours = request.owner == window_ && request.selection == clipboard_ &&
                           (request.time == XCB_CURRENT_TIME || request.time >= since_);
-        const bool given = ours && Give(request.requestor, property, request.target);
+        const bool given =
+            ours && (request.target == multiple_
+                         ? request.property != XCB_NONE && GiveMultiple(request.requestor, property)
+                         : Give(request.requestor, property, request.target));
 
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -199,13 +177,15 @@ class Keeper {
     // target that the keeper does not offer.
     bool Give(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target) {
         if (target == targets_) {
-            const std::array<xcb_atom_t, 5> list = {targets_, timestamp_, utf8String_,
-                                                    XCB_ATOM_STRING, textAtom_};
+            const std::array<xcb_atom_t, 7> list = {targets_,    multiple_,       timestamp_,
+                                                    utf8String_, XCB_ATOM_STRING, textAtom_,
+                                                    textPlain_};
             Put(requestor, property, XCB_ATOM_ATOM, 32, list.size(), list.data());
         } else if (target == timestamp_) {
             Put(requestor, property, XCB_ATOM_INTEGER, 32, 1, &since_);
-        } else if (target == utf8String_) {
-            Put(requestor, property, utf8String_, 8, text_.Utf8.size(), text_.Utf8.data());
+        } else if (target == utf8String_ || target == textPlain_) {
+            // text/plain as the program's Qt gave it: the UTF-8 bytes.
+            Put(requestor, property, target, 8, text_.Utf8.size(), text_.Utf8.data());
         } else if (target == XCB_ATOM_STRING || target == textAtom_) {
             // TEXT lets the owner choose the encoding: Latin-1, as the
             // program itself answered while it ran.
@@ -213,6 +193,32 @@ class Keeper {
         } else {
             return false;
         }
+        return true;
+    }
+
+    // MULTIPLE: the requestor's property holds pairs of a target and a
+    // property; each is answered as its own request would be, and a pair
+    // that is not has its property replaced by None in the list written back.
+    bool GiveMultiple(xcb_window_t requestor, xcb_atom_t property) {
+        auto reply = Owned(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             MaxKeptTextBytes / 4),
+            nullptr));
+        if (!reply || reply->format != 32 ||
+            (reply->type != atomPair_ && reply->type != XCB_ATOM_ATOM)) {
+            return false;
+        }
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        std::vector<xcb_atom_t> pairs(atoms, atoms + reply->value_len / 2 * 2);
+        for (std::size_t pair = 0; pair < pairs.size(); pair += 2) {
+            const xcb_atom_t target = pairs[pair];
+            xcb_atom_t& answer = pairs[pair + 1];
+            if (target == multiple_ || answer == XCB_NONE || !Give(requestor, answer, target)) {
+                answer = XCB_NONE;
+            }
+        }
+        Put(requestor, property, reply->type, 32, pairs.size(), pairs.data());
         return true;
     }
 
@@ -231,6 +237,9 @@ class Keeper {
     xcb_atom_t timestamp_ = XCB_NONE;
     xcb_atom_t utf8String_ = XCB_NONE;
     xcb_atom_t textAtom_ = XCB_NONE;
+    xcb_atom_t textPlain_ = XCB_NONE;
+    xcb_atom_t multiple_ = XCB_NONE;
+    xcb_atom_t atomPair_ = XCB_NONE;
 };
 
 // From here on the keeper answers to no terminal: its standard streams go to
@@ -251,7 +260,7 @@ int Run(int argc, char* argv[]) {
     if (getsid(0) != getpid()) setsid();
 
     const xcb_window_t owner = ParseWindow(argv[1]);
-    TKeptText text = ParseText(ReadToEnd(STDIN_FILENO));
+    TKeptText text = ParseKeeperMessage(ReadToEnd(STDIN_FILENO));
 
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
@@ -264,9 +273,15 @@ int Run(int argc, char* argv[]) {
         xcb_disconnect(connection);
         return 0;
     }
+    // The word goes on a copy of the socket once the standard streams are
+    // detached, so that whoever reads it finds the keeper detached already.
     // Should the program have stopped waiting, the text is served all the same.
-    [[maybe_unused]] const ssize_t told = write(STDIN_FILENO, "K", 1);
+    const int answer = dup(STDIN_FILENO);
     DetachStandardStreams();
+    if (answer >= 0) {
+        [[maybe_unused]] const ssize_t told = write(answer, "K", 1);
+        close(answer);
+    }
     keeper.Serve();
     xcb_disconnect(connection);
     return 0;

@@ -15,11 +15,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "app/keeper/KeptText.h"
+#include "app/keeper/XcbReply.h"
 
 extern char** environ;
 
@@ -28,11 +29,6 @@ namespace {
 // The keeper answers as soon as it owns the selection; this bounds the wait
 // for a keeper that never gets there.
 constexpr int KeeperAnswerMilliseconds = 5000;
-
-template <typename Reply>
-std::unique_ptr<Reply, decltype(&std::free)> Owned(Reply* reply) {
-    return {reply, &std::free};
-}
 
 xcb_window_t SelectionOwner(xcb_connection_t* connection, const char* name) {
     auto atom = Owned(xcb_intern_atom_reply(
@@ -114,9 +110,8 @@ pid_t Spawn(const std::filesystem::path& keeper, xcb_window_t owner, int input) 
 }
 
 void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    // Qt's own answer to STRING while the program ran.
-    const QByteArray latin1 = text.toLatin1();
+    // Qt's own answers to UTF8_STRING and to STRING while the program ran.
+    const TKeptText kept{text.toUtf8().toStdString(), text.toLatin1().toStdString()};
 
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -127,8 +122,7 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     const pid_t pid = Spawn(keeper, owner, theirs.Get());
     theirs.Close();
 
-    SendAll(ours.Get(), std::to_string(utf8.size()) + ' ' + std::to_string(latin1.size()) + '\n' +
-                            utf8.toStdString() + latin1.toStdString());
+    SendAll(ours.Get(), KeeperMessage(kept));
     shutdown(ours.Get(), SHUT_WR);
 
     pollfd answer{ours.Get(), POLLIN, 0};

@@ -110,8 +110,9 @@ void QtListBox::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-QPoint QtListBox::KeyboardMenuPosition() const {
+QPoint QtListBox::KeyboardMenuPosition() {
     const int row = ItemIndex();
+    if (row >= 0) scrollToItem(item(row));
     const QRect rect = row >= 0 ? visualItemRect(item(row)) : QRect();
     const QPoint local = rect.isValid() ? rect.bottomLeft() : QPoint(0, 0);
     return viewport()->mapToGlobal(local);

@@ -39,8 +39,9 @@ class QtListBox : public QListWidget, public TListBox {
                                                          const QEvent* event) const override;
 
   private:
-    // Where the keyboard's context menu opens: below the selected row.
-    QPoint KeyboardMenuPosition() const;
+    // Where the keyboard's context menu opens: below the selected row, which
+    // it scrolls into view first.
+    QPoint KeyboardMenuPosition();
     void ShowEmptyText();
 
     int rowHeight_ = 0;

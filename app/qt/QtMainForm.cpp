@@ -146,8 +146,10 @@ void QtMainForm::CreateListMenu() {
             [this] { RunHandler(&TMainForm::CopySNToClipboardClick); });
     connect(copySerialNumberItem_, &QAction::triggered, this,
             [this] { RunHandler(&TMainForm::CopySerialNumberClick); });
-    connect(listMenu_, &QMenu::aboutToShow, this,
-            [this] { copySerialNumberItem_->setEnabled(form_->CanCopySerialNumber()); });
+    connect(listMenu_, &QMenu::aboutToShow, this, [this] {
+        copyLineItem_->setEnabled(form_->CanCopyLine());
+        copySerialNumberItem_->setEnabled(form_->CanCopySerialNumber());
+    });
 }
 
 void QtMainForm::RunHandler(void (TMainForm::*handler)()) {

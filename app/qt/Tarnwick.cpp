@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Program entry: sets up the application object, creates the main window,
 // runs the event loop until the window closes, leaves the clipboard's text to
-// outlive the program, and releases the arrays.
+// outlive the program, and releases the arrays. Where Qt can open no window it
+// says why and ends with exit status 1.
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "app/core/Application.h"
@@ -16,13 +18,17 @@
 #include "app/qt/QtIdleHost.h"
 #include "app/qt/QtMainForm.h"
 #include "app/qt/TarnwickIcon.h"
+#include "app/qt/WindowlessStart.h"
 
 int main(int argc, char* argv[]) {
+    ExitUnlessADisplayIsGiven(argc, argv);
+    std::optional<PlatformFailureExits> platformFailureExits(std::in_place);
     // Takes Qt's own options, such as -platform; the program has none.
     QApplication qtApplication(argc, argv);
+    platformFailureExits.reset();
     QApplication::setWindowIcon(TarnwickIcon());
     // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName("org.tarnwick.Tarnwick");
+    QGuiApplication::setDesktopFileName("org.tarnwick.tarnwick");
 
     // The running executable's folder, never the current directory.
     const std::filesystem::path programFolder =

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "windows/WideText.h"
 
 void Win32ListBox::Attach(HWND control) {
@@ -93,14 +95,29 @@ void Win32ListBox::SelectRowAt(LPARAM clientPoint) {
     SetFocus(control_);
 }
 
-POINT Win32ListBox::MenuPoint(LPARAM screenPoint) const {
+void Win32ListBox::ScrollIntoView(int row) {
+    RECT client;
+    GetClientRect(control_, &client);
+    const int rowHeight = static_cast<int>(SendMessageW(control_, LB_GETITEMHEIGHT, 0, 0));
+    const int rowsInView =
+        rowHeight > 0 ? std::max(1, static_cast<int>(client.bottom) / rowHeight) : 1;
+    const int top = static_cast<int>(SendMessageW(control_, LB_GETTOPINDEX, 0, 0));
+    if (row < top) {
+        SendMessageW(control_, LB_SETTOPINDEX, row, 0);
+    } else if (row >= top + rowsInView) {
+        SendMessageW(control_, LB_SETTOPINDEX, row - rowsInView + 1, 0);
+    }
+}
+
+POINT Win32ListBox::MenuPoint(LPARAM screenPoint) {
     if (screenPoint != -1) return {GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
-    // From the keyboard: below the selected row where it is in view, at the
-    // list's corner otherwise.
+    // From the keyboard: below the selected row, at the list's corner while
+    // no row is selected, or where the list is too low to show a whole row.
     RECT row{};
     RECT client;
     GetClientRect(control_, &client);
     const int selected = ItemIndex();
+    if (selected >= 0) ScrollIntoView(selected);
     POINT point{0, 0};
     if (selected >= 0 &&
         SendMessageW(control_, LB_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row)) !=

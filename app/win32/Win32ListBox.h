@@ -36,7 +36,10 @@ class Win32ListBox : public TListBox {
                                      UINT_PTR id, DWORD_PTR self);
     void Paint();
     void SelectRowAt(LPARAM clientPoint);
-    POINT MenuPoint(LPARAM screenPoint) const;
+    // Where the context menu opens: at the pointer, or for the keyboard
+    // below the selected row, which it scrolls into view first.
+    POINT MenuPoint(LPARAM screenPoint);
+    void ScrollIntoView(int row);
 
     HWND control_ = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "app/core/BusyCursor.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Win32Dpi.h"
+#include "windows/SystemError.h"
+#include "windows/WideText.h"
 
 class Win32MainForm::Busy : public BusyCursor {
   public:
@@ -36,6 +38,16 @@ void Place(HWND window, const TBounds& bounds) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// "error CODE", and the system's text for the code where it has one:
+// "error 1400: Invalid window handle".
+std::string ErrorCodeText(DWORD code) {
+    const std::string text = "error " + std::to_string(code);
+    std::wstring reason = code == ERROR_SUCCESS ? L"" : SystemErrorText(code);
+    // Within the message's brackets, without the sentence's full stop.
+    if (reason.ends_with(L'.')) reason.pop_back();
+    return reason.empty() ? text : text + ": " + Utf8FromWide(reason);
+}
+
 void ResizeClient(HWND window, TSize client) {
     RECT outer;
     RECT inner;
@@ -57,31 +69,37 @@ Win32MainForm::Win32MainForm(TApplication& application, TMainUnit& unit)
     RegisterPanelClass(instance);
     Win32SplitterBar::Register(instance);
 
+    // A refusal that sets no error code of its own (a CBT hook's) reads 0,
+    // not an earlier call's code.
+    SetLastError(ERROR_SUCCESS);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, Caption,
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
-        throw std::runtime_error("Cannot create the main window (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throw std::runtime_error("Cannot create the main window (" + ErrorCodeText(GetLastError()) +
+                                 ")");
     }
 
     // Created from the top of the stacking order down. Each list box comes
     // right after a hidden label with its name, which screen readers take as
-    // the list's name. UnloadedList grows under "Copy to clipboard", which
-    // keeps its place, once the window is wider than at start (and under
-    // both buttons' first column at any width): the buttons stand above it,
-    // and it is clipped where they are. Tab therefore runs in MoveFocus's
-    // order, not in the stacking order as the dialog manager's would.
+    // the list's name. "Copy to clipboard" keeps its place while UnloadedList
+    // grows under it once the window is wider than at start (and under both
+    // buttons' first column at any width), and "&Redetect" grows down over it
+    // once the window is taller: it stands above both, which are clipped
+    // where it is. Tab therefore runs in MoveFocus's order, not in the
+    // stacking order as the dialog manager's would.
     CreateLabel(L"Log", window_, LogLabelId);
     logList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle, WS_EX_CLIENTEDGE, window_, LogListId));
     mainPanel_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, window_, MainPanelId);
     panel5_ =
         CreateChild(PanelClass, L"", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, mainPanel_, Panel5Id);
-    reloadButton_ = CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | BS_PUSHBUTTON, 0, panel5_,
-                                ReloadButtonId);
-    copyButton_ = CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | BS_PUSHBUTTON, 0,
-                              panel5_, CopySNToClipboardId);
+    copyButton_ =
+        CreateChild(L"BUTTON", L"Copy to clipboard", WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON,
+                    0, panel5_, CopySNToClipboardId);
+    reloadButton_ =
+        CreateChild(L"BUTTON", L"&Redetect", WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0,
+                    panel5_, ReloadButtonId);
     CreateLabel(L"Device lines", panel5_, DeviceLinesLabelId);
     unloadedList_.Attach(CreateChild(L"LISTBOX", L"", ListStyle | WS_CLIPSIBLINGS, WS_EX_CLIENTEDGE,
                                      panel5_, UnloadedListId));
@@ -256,7 +274,8 @@ void Win32MainForm::RunHandler(void (TMainForm::*handler)()) {
 
 void Win32MainForm::ShowContextMenu(POINT screen) {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, CopyLineCommand, L"&Copy line\tCtrl+C");
+    AppendMenuW(menu, MF_STRING | (form_->CanCopyLine() ? 0 : MF_GRAYED), CopyLineCommand,
+                L"&Copy line\tCtrl+C");
     AppendMenuW(menu, MF_STRING | (form_->CanCopySerialNumber() ? 0 : MF_GRAYED),
                 CopySerialNumberCommand, L"Copy &serial number\tCtrl+Shift+C");
     const UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,

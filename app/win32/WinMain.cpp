@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Program entry on Windows: sets up the application object, creates the main
-// window, runs the message loop until the window closes, and releases the arrays.
+// window, runs the message loop until the window closes, and releases the
+// arrays. A window that cannot be created is reported in the error box, and
+// the program ends with exit code 1.
 #include <windows.h>
 
 #include <filesystem>
@@ -22,11 +24,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showMode) {
 
     Win32ErrorBox errorBox;
     TApplication application(ApplicationTitle(Utf8FromWide(program.wstring())), errorBox);
-    {
+    const bool ran = application.Dispatch([&] {
         Win32MainForm mainForm(application, unit);
         mainForm.ShowCentred(showMode);
         RunMessageLoop(application, mainForm);
-    }
+    });
+    if (!ran) return 1;
     // The window is gone; the unit releases the catalogue, then the device table.
     return 0;
 }

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 """Runs the clipboard keeper alone on an X server of its own: the test owns
 CLIPBOARD, starts the keeper with the text on a socket, and checks that it
-takes the selection over, answers each target as ICCCM says, leaves its
-terminal, exits once another client takes the selection, refuses to take over
-from anyone but the owner it was given, and exits when the X server goes away.
+takes the selection over, answers each target as ICCCM says (MULTIPLE too),
+leaves its terminal, stays on a SelectionClear that another client sends,
+exits once another client takes the selection, refuses to take over from
+anyone but the owner it was given, and exits when the X server goes away.
 
 usage: ClipboardKeeperTest.py KEEPER
 """
@@ -14,12 +15,13 @@ import socket
 import subprocess
 import sys
 
-from Xlib import X, display
+from Xlib import X, display, protocol
 
 import xvfb_support as xs
 
 UTF8 = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)".encode()
 LATIN1 = "Zähler ? (Device #0/SN: 0000 001F 2A3B 4C5D)".encode("latin-1")
+TARGETS = ["TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "STRING", "TEXT", "text/plain"]
 
 
 def detachment_faults(pid):
@@ -59,6 +61,39 @@ def start_keeper(keeper, owner_window, payload):
     word = ours.recv(1)
     ours.close()
     return process, word
+
+
+def convert_multiple(d, requestor, pairs):
+    """Asks the CLIPBOARD owner for MULTIPLE, `pairs` of a target and a
+    property: for each pair the answer as `xs.convert` gives it (None for a
+    refused one), or None if the whole request is refused."""
+    prop = d.intern_atom("_TARNWICK_MULTIPLE")
+    atoms = [d.intern_atom(name) for pair in pairs for name in pair]
+    requestor.change_property(prop, d.intern_atom("ATOM_PAIR"), 32, atoms)
+    requestor.convert_selection(d.intern_atom("CLIPBOARD"), d.intern_atom("MULTIPLE"), prop,
+                                X.CurrentTime)
+    d.flush()
+    until = xs.deadline()
+    while True:
+        event = xs.next_event(d, until)
+        if event is None:
+            raise RuntimeError("no answer to MULTIPLE")
+        if event.type == X.SelectionNotify and event.requestor == requestor:
+            break
+    if event.property == X.NONE:
+        return None
+    answered = list(requestor.get_full_property(prop, X.AnyPropertyType).value)
+    requestor.delete_property(prop)
+    answers = []
+    for (target, name), given in zip(pairs, answered[1::2]):
+        if given == X.NONE:
+            answers.append(None)
+            continue
+        got = requestor.get_full_property(given, X.AnyPropertyType)
+        requestor.delete_property(given)
+        value = got.value if got.format == 8 else [xs.atom_name(d, a) for a in got.value]
+        answers.append((xs.atom_name(d, got.property_type), got.format, value))
+    return answers
 
 
 def text_payload(utf8, latin1):
@@ -105,15 +140,17 @@ def main():
 
         # target, time of the request, property, expected answer
         answers = [
-            ("TARGETS", X.CurrentTime, "P", ("ATOM", 32, ["TARGETS", "TIMESTAMP", "UTF8_STRING",
-                                                          "STRING", "TEXT"])),
+            ("TARGETS", X.CurrentTime, "P", ("ATOM", 32, TARGETS)),
             ("UTF8_STRING", X.CurrentTime, "P", ("UTF8_STRING", 8, UTF8)),
+            # As the program's Qt gives it: UTF-8.
+            ("text/plain", X.CurrentTime, "P", ("text/plain", 8, UTF8)),
             ("STRING", X.CurrentTime, "P", ("STRING", 8, LATIN1)),
             ("TEXT", X.CurrentTime, "P", ("STRING", 8, LATIN1)),
             ("UTF8_STRING", since, "P", ("UTF8_STRING", 8, UTF8)),
             ("UTF8_STRING", X.CurrentTime, None, ("UTF8_STRING", 8, UTF8)),
             ("UTF8_STRING", 1, "P", None),  # before the keeper owned the selection
-            ("MULTIPLE", X.CurrentTime, "P", None),
+            ("MULTIPLE", X.CurrentTime, None, None),  # MULTIPLE needs a property
+            ("text/plain;charset=utf-8", X.CurrentTime, "P", None),  # Qt offered none
             ("text/html", X.CurrentTime, "P", None),
             ("PIXMAP", X.CurrentTime, "P", None),
         ]
@@ -127,6 +164,28 @@ def main():
         read = xs.xclip_clipboard()
         if read != UTF8:
             failures.append(f"xclip reads {read!r}")
+
+        # MULTIPLE: each pair answered as its single request, a refused one
+        # with None in place of its property.
+        pairs = [("UTF8_STRING", "_TARNWICK_A"), ("text/html", "_TARNWICK_B"),
+                 ("STRING", "_TARNWICK_C"), ("TARGETS", "_TARNWICK_D"),
+                 ("MULTIPLE", "_TARNWICK_E"), ("text/plain", "_TARNWICK_F")]
+        got = convert_multiple(d, requestor, pairs)
+        expected = [("UTF8_STRING", 8, UTF8), None, ("STRING", 8, LATIN1), ("ATOM", 32, TARGETS),
+                    None, ("text/plain", 8, UTF8)]
+        if got != expected:
+            failures.append(f"MULTIPLE {pairs}: {got}, expected {expected}")
+
+        # A SelectionClear that another client sends changes nothing: the
+        # keeper still owns the selection and serves it.
+        clear = protocol.event.SelectionClear(window=kept, atom=d.intern_atom("CLIPBOARD"),
+                                              time=xs.server_time(d, requestor))
+        d.send_event(kept, clear, X.NoEventMask)
+        d.sync()
+        got = xs.convert(d, requestor, "UTF8_STRING")
+        if process.poll() is not None or xs.owner(d) != kept or got != ("UTF8_STRING", 8, UTF8):
+            failures.append(f"sent SelectionClear: exit {process.poll()}, owner {xs.owner(d)}, "
+                            f"UTF8_STRING {got}")
 
         # Another client takes the clipboard: the keeper has nothing left to do.
         xs.take_clipboard(d, other)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/app/MainWindowFixture.h"
@@ -212,6 +213,47 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"Unlisted", Opener::ShiftF10, 3, false, "held before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The keyboard's menu on a selected row scrolled out of view: the list
+// brings the row into view first and the menu opens below it, inside the
+// window, on the row it copies.
+TEST_F(DeviceListTest, KeyboardMenuScrollsTheSelectedRowIntoViewAndOpensAtIt) {
+    std::string devices;
+    for (int slot = 0; slot < 32; ++slot) devices += std::to_string(slot) + " 8002 1F2A3B4C5D\n";
+    Start(devices);
+    Activate();
+    QtListBox* list = List();
+    const struct {
+        const char* name;
+        int row;
+        bool scrollDown;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"row 0, the list scrolled down, Menu key", 0, true, Qt::Key_Menu, {}},
+                 {"row 31, the list at the top, Shift+F10", 31, false, Qt::Key_F10, Shift},
+                 {"row 16, the list scrolled down, Shift+F10", 16, true, Qt::Key_F10, Shift}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setCurrentRow(c.row);
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(c.scrollDown ? bar->maximum() : bar->minimum());
+        ASSERT_FALSE(list->viewport()->rect().contains(list->visualItemRect(list->item(c.row))))
+            << "the row is in view before the menu";
+        QGuiApplication::clipboard()->setText("held before");
+        QTest::keyClick(list, c.key, c.modifiers);
+        QMenu* menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        const QRect row = list->visualItemRect(list->item(c.row));
+        EXPECT_TRUE(list->viewport()->rect().contains(row)) << "the row is not in view";
+        const QPoint below = list->viewport()->mapToGlobal(row.bottomLeft());
+        EXPECT_EQ(std::pair(menu->x(), menu->y()), std::pair(below.x(), below.y()));
+        EXPECT_TRUE(window->frameGeometry().contains(menu->pos()))
+            << "the menu opens away from the window";
+        QTest::keyClick(menu, Qt::Key_C);
+        EXPECT_EQ(Clipboard().toStdString(), Named(c.row));
+    }
+    EXPECT_TRUE(errorBox.Shown.empty());
+}
+
 TEST_F(DeviceListTest, CtrlShiftCCopiesTheSerialNumberAloneOrNothing) {
     StartOnFourDevices(0);
     for (int copy = 0; copy < 5; ++copy) {
@@ -284,10 +326,22 @@ TEST_P(EmptyListTest, DrawsItsReasonCentredUntilTheFirstRowReplacesIt) {
     EXPECT_LE(std::abs(ink.bounds.top() - (area.bottom() - ink.bounds.bottom())), 2);
     EXPECT_GT(ink.bounds.width(), QFontMetrics(list->font()).horizontalAdvance("No device") - 1);
 
+    // The button and Ctrl+C give the index error; the menu offers nothing to copy.
     errorBox.Shown.clear();
     QTest::mouseClick(Button("CopySNToClipboard"), Qt::LeftButton);
+    QTest::keySequence(List(), QKeySequence::Copy);
     EXPECT_EQ(errorBox.Shown,
-              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
+              (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"},
+                                       {"Tarnwick", "List index out of bounds (-1)"}}));
+    errorBox.Shown.clear();
+    QTest::keyClick(List(), Qt::Key_Menu);
+    QMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : menu->actions())
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    QTest::keyClick(menu, Qt::Key_C);
+    if (QMenu* still = OpenMenu()) still->close();
+    EXPECT_TRUE(errorBox.Shown.empty());
 
     if (!GetParam().libraryLoads) return;
     const std::size_t callsBefore = Log().size();
@@ -295,6 +349,10 @@ TEST_P(EmptyListTest, DrawsItsReasonCentredUntilTheFirstRowReplacesIt) {
     QTest::mouseClick(Button("ReloadButton"), Qt::LeftButton);
     EXPECT_EQ(Rows(), Lines{"Blank Device (Device #4)"});
     EXPECT_EQ(list->accessibleDescription(), "");
+    QTest::keyClick(List(), Qt::Key_Menu);
+    ASSERT_NE(OpenMenu(), nullptr);
+    EXPECT_TRUE(OpenMenu()->actions()[0]->isEnabled()) << "no \"Copy line\" once a row is there";
+    OpenMenu()->close();
     const Ink rowInk = InkOf(list->viewport(), disabled);
     EXPECT_LT(rowInk.bounds.bottom(), list->visualItemRect(list->item(0)).bottom() + 1)
         << "nothing drawn below the row";

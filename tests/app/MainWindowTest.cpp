@@ -321,6 +321,70 @@ TEST_F(MainWindowTest, ComponentsFollowTheLayoutAtTheWindowsScaleAndCaptionsFit)
     EXPECT_EQ(Find("CopySNToClipboard")->pos(), QPoint(Scaled(424, s), Scaled(40, s)));
 }
 
+// The pixels that differ between two images of a button of one size, but for
+// its rounded corners, where the style lets what is under the button show.
+int ChangedPixels(const QImage& button, const QImage& before) {
+    constexpr int corner = 3;
+    int changed = 0;
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x) {
+            const bool inCorner = (x < corner || x >= button.width() - corner) &&
+                                  (y < corner || y >= button.height() - corner);
+            changed += !inCorner && button.pixel(x, y) != before.pixel(x, y);
+        }
+    }
+    return changed;
+}
+
+// "Copy to clipboard" keeps its place while UnloadedList grows under it in a
+// wider window and "&Redetect" over it in a taller one: it stays in front of
+// both, drawn whole, and a click anywhere on it copies.
+TEST_F(MainWindowTest, CopyButtonStaysInFrontWhenTheWindowGrows) {
+    Start("0 8002 1F2A3B4C5D\n1 8002 1F2A3B4C5D\n2 8002 1F2A3B4C5D\n");
+    Activate();
+    const double s = window->ScaleFactor();
+    QPushButton* copy = Button("CopySNToClipboard");
+    const QRect rect(copy->mapTo(window.get(), QPoint(0, 0)), copy->size());
+    const QImage atStart = window->grab(rect).toImage();
+    const std::size_t logAtStart = Log().size();
+    const struct {
+        int wider;
+        int taller;
+    } sizes[] = {{30, 0}, {100, 0}, {0, 8}, {0, 50}, {0, 150}, {30, 50}, {100, 50}, {100, 150}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.wider) + " wider, " + std::to_string(size.taller) +
+                     " taller");
+        const QSize grown =
+            QSize(Scaled(525, s) + Scaled(size.wider, s), Scaled(150, s) + Scaled(size.taller, s));
+        window->resize(grown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == grown; }));
+        const QRect reload = Button("ReloadButton")->geometry();
+        EXPECT_TRUE(List()->width() > copy->x() || reload.intersects(copy->geometry()))
+            << "nothing overlaps the button at this size";
+        EXPECT_EQ(QRect(copy->mapTo(window.get(), QPoint(0, 0)), copy->size()), rect);
+        EXPECT_EQ(ChangedPixels(window->grab(rect).toImage(), atStart), 0)
+            << "pixels of the button not drawn as at start";
+        int elsewhere = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                elsewhere += window->childAt(x, y) != copy;
+            }
+        }
+        EXPECT_EQ(elsewhere, 0) << "of the button's " << rect.width() * rect.height()
+                                << " points, those that find another widget";
+
+        // Through the window, as the pointer clicks: the widget under the
+        // point takes it.
+        List()->setCurrentRow(1);
+        QGuiApplication::clipboard()->setText("held before");
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(List()->ItemIndex(), 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Named(1));
+    }
+    EXPECT_EQ(Log().size(), logAtStart) << "a click reached the library";
+    EXPECT_TRUE(errorBox.Shown.empty());
+}
+
 TEST_F(MainWindowTest, SplitterResizesLiveAndKeepsThirtyPixelsTimesSEachSide) {
     Start("");
     const double s = window->ScaleFactor();

@@ -30,15 +30,19 @@ EOF
 export APT_CONFIG=$root/apt.conf
 
 # Holds LOCK as apt does (a POSIX record lock, which flock(1) would not
-# take) for SECONDS; returns once it is held.
+# take) until release() or for two minutes at most; returns once it is held.
 hold() {
-    local lock=$1 seconds=$2
+    local lock=$1
+    rm -f "$root/release" "$root/held"
     /usr/bin/python3 -c '
-import fcntl, sys, time
+import fcntl, os, sys, time
 lock = open(sys.argv[1], "a")
 fcntl.lockf(lock, fcntl.LOCK_EX)
 print("held", flush=True)
-time.sleep(float(sys.argv[2]))' "$lock" "$seconds" >"$root/held" &
+for _ in range(1200):
+    if os.path.exists(sys.argv[2]):
+        break
+    time.sleep(0.1)' "$lock" "$root/release" >"$root/held" &
     holder=$!
     for _ in $(seq 100); do
         [ -s "$root/held" ] && return
@@ -46,6 +50,11 @@ time.sleep(float(sys.argv[2]))' "$lock" "$seconds" >"$root/held" &
     done
     echo "FAIL: could not hold $lock"
     exit 1
+}
+release() {
+    touch "$root/release"
+    wait "$holder"
+    holder=
 }
 
 failures=0
@@ -58,19 +67,26 @@ fail() {
 run() {
     timeout 120 bash "$source/scripts/install-deps.sh" tarnwick-no-such-package >"$root/out" 2>&1
 }
+waiting() { grep -qs 'waiting for it' "$root/out"; }
 
-# Each lock, held for a few seconds: the script waits it out.
+# Each lock, held until the script says that it waits: it then goes on.
 for lock in state/lists/lock state/lock-frontend; do
-    case="$lock held for 3 s"
-    hold "$root/$lock" 3
-    run
+    case="$lock held while it waits"
+    hold "$root/$lock"
+    run &
+    script=$!
+    for _ in $(seq 600); do
+        waiting && break
+        kill -0 "$script" 2>/dev/null || break
+        sleep 0.1
+    done
+    release
+    wait "$script"
     status=$?
-    wait "$holder"
-    holder=
     [ "$status" -ne 0 ] || fail "exit status 0 for a package that does not exist"
     grep -q "^install-deps.sh: another package manager is running; waiting for it, up to 600 s (Could not get lock $root/$lock" "$root/out" ||
         fail "it did not say that it waits for the lock"
-    [ "$(grep -c 'waiting for it' "$root/out")" -eq 1 ] || fail "it said more than once that it waits"
+    [ "$(grep -c 'waiting for it' "$root/out")" -eq 1 ] || fail "it did not say once that it waits"
     grep -q 'Unable to locate package tarnwick-no-such-package' "$root/out" ||
         fail "apt-get did not get past the lock"
 done
@@ -79,13 +95,11 @@ done
 # message, while the lock is still held.
 for lock in state/lists/lock state/lock-frontend; do
     case="$lock held for longer than the wait"
-    hold "$root/$lock" 60
+    hold "$root/$lock"
     TARNWICK_APT_LOCK_WAIT=1 run
     status=$?
     kill -0 "$holder" 2>/dev/null || fail "it did not give up while the lock was held"
-    kill "$holder"
-    wait "$holder" 2>/dev/null
-    holder=
+    release
     [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "exit status $status, not a failure of its own"
     grep -q "waiting for it, up to 1 s" "$root/out" || fail "it did not say that it waits"
     grep -q "^E: .*$root/$lock" "$root/out" || fail "no word of the lock it gave up on"

@@ -13,8 +13,9 @@
 
 namespace {
 
-// What the popup menus opened while it watches showed, entry by entry; at
-// each one's first idle moment it presses `Key` in it, then Escape.
+// What the popup menus opened while it watches showed, entry by entry, and
+// where each one's top left corner stood; at each one's first idle moment it
+// presses `Key` in it, then Escape.
 struct MenuWatch {
     struct Entry {
         std::wstring Text;
@@ -22,12 +23,14 @@ struct MenuWatch {
         bool operator==(const Entry&) const = default;
     };
     static inline std::vector<std::vector<Entry>> Opened;
+    static inline std::vector<POINT> Corners;
     static inline wchar_t Key = 0;
     static inline int Idles = 0;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId());
 
     explicit MenuWatch(wchar_t key) {
         Opened.clear();
+        Corners.clear();
         Key = key;
     }
     ~MenuWatch() { UnhookWindowsHookEx(hook); }
@@ -49,6 +52,9 @@ struct MenuWatch {
             HWND menuWindow = reinterpret_cast<HWND>(call->lParam);
             // A disabled entry's key leaves the menu open: Escape closes it.
             if (Idles++ == 0) {
+                RECT rect;
+                GetWindowRect(menuWindow, &rect);
+                Corners.push_back({rect.left, rect.top});
                 PostMessageW(menuWindow, WM_CHAR, Key, 0);
             } else {
                 PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -58,10 +64,14 @@ struct MenuWatch {
     }
 };
 
+void PrintTo(const MenuWatch::Entry& entry, std::ostream* out) {
+    *out << Utf8FromWide(entry.Text) << (entry.Enabled ? "" : " (greyed)");
+}
+
 using Menus = std::vector<std::vector<MenuWatch::Entry>>;
 
-std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber) {
-    return {{L"&Copy line\tCtrl+C", true}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
+std::vector<MenuWatch::Entry> DeviceListMenu(bool serialNumber, bool line = true) {
+    return {{L"&Copy line\tCtrl+C", line}, {L"Copy &serial number\tCtrl+Shift+C", serialNumber}};
 }
 
 // `text` as DrawText lays it out in `list`'s font, in black on white, the
@@ -171,7 +181,57 @@ TEST_F(Win32WindowTest, MenuKeyAndShiftF10OpenTheMenuOnTheSelectedRow) {
     EXPECT_TRUE(recordingBox.Shown.empty());
 }
 
-TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
+// The keyboard's menu on a selected row scrolled out of view: the list
+// brings the row into view first and the menu opens below it, on the row it
+// copies.
+TEST_F(Win32WindowTest, KeyboardMenuScrollsTheSelectedRowIntoViewAndOpensAtIt) {
+    for (int slot = 0; slot < 32; ++slot) Plug(slot, 0x8002);
+    Start();
+    SetForegroundWindow(window->Handle());
+    Turn();
+    HWND list = Control(Id::UnloadedListId);
+    const struct {
+        const char* Name;
+        int Row;
+        int TopRow;
+        std::vector<INPUT> Keys;
+    } cases[] = {{"row 0, the list scrolled down, Menu key", 0, 31, Chord({VK_APPS})},
+                 {"row 31, the list at the top, Shift+F10", 31, 0, Chord({VK_SHIFT, VK_F10})},
+                 {"row 16, the list scrolled down, Shift+F10", 16, 31, Chord({VK_SHIFT, VK_F10})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SendMessageW(list, LB_SETCURSEL, c.Row, 0);
+        SendMessageW(list, LB_SETTOPINDEX, c.TopRow, 0);
+        SetFocus(list);
+        RECT client;
+        GetClientRect(list, &client);
+        const auto rowRect = [&] {
+            RECT row;
+            SendMessageW(list, LB_GETITEMRECT, c.Row, reinterpret_cast<LPARAM>(&row));
+            return row;
+        };
+        ASSERT_FALSE(rowRect().top >= 0 && rowRect().bottom <= client.bottom)
+            << "the row is in view before the menu";
+        PutOnClipboard(window->Handle(), "held before");
+        {
+            MenuWatch menu('c');
+            Send(c.Keys);
+            ASSERT_EQ(MenuWatch::Corners.size(), 1u);
+            const RECT row = rowRect();
+            EXPECT_TRUE(row.top >= 0 && row.bottom <= client.bottom) << "the row is not in view";
+            POINT below{row.left, row.bottom};
+            ClientToScreen(list, &below);
+            EXPECT_EQ(std::pair(MenuWatch::Corners[0].x, MenuWatch::Corners[0].y),
+                      std::pair(below.x, below.y));
+        }
+        EXPECT_EQ(ClipboardText(CF_TEXT),
+                  "Relay Card (Device #" + std::to_string(c.Row) + "/SN: 0000 001F 2A3B 4C5D)");
+    }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+}
+
+// The button and Ctrl+C give the index error; the menu offers nothing to copy.
+TEST_F(Win32WindowTest, MenuOnTheEmptyListOffersNothingToCopy) {
     Start();
     SetForegroundWindow(window->Handle());
     Turn();
@@ -179,8 +239,10 @@ TEST_F(Win32WindowTest, MenuOnTheEmptyListCopiesAsTheButtonDoes) {
     {
         MenuWatch menu('c');
         Send(Click(OnRow(0), true));
-        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false)}));
+        EXPECT_EQ(MenuWatch::Opened, (Menus{DeviceListMenu(false, false)}));
     }
+    EXPECT_TRUE(recordingBox.Shown.empty());
+    Send(Chord({VK_CONTROL, 'C'}));
     EXPECT_EQ(recordingBox.Shown,
               (std::vector<ShownError>{{"Tarnwick", "List index out of bounds (-1)"}}));
     EXPECT_EQ(ClipboardText(CF_TEXT), "held before");

@@ -145,12 +145,19 @@ class Win32WindowTest : public ::testing::Test {
         GetClientRect(window->Handle(), &rect);
         return {rect.right, rect.bottom};
     }
-    // The window `extra` pixels wider than at start, repainted.
-    void Widen(int extra) {
+    // The window's client area `wider` and `taller` design pixels larger
+    // than at the design size, repainted.
+    void Grow(int wider, int taller) {
         RECT outer;
         GetWindowRect(window->Handle(), &outer);
-        SetWindowPos(window->Handle(), nullptr, 0, 0, outer.right - outer.left + extra,
-                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+        const TSize client = Client();
+        const TSize design = DesignClientSize(window->PixelScale());
+        SetWindowPos(window->Handle(), nullptr, 0, 0,
+                     outer.right - outer.left - client.Width + design.Width +
+                         Scaled(wider, window->PixelScale()),
+                     outer.bottom - outer.top - client.Height + design.Height +
+                         Scaled(taller, window->PixelScale()),
+                     SWP_NOMOVE | SWP_NOZORDER);
         RedrawWindow(window->Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the scan hands its device lines to, and what it needs of the list that
-// shows them; the window's list box implements the latter, and tests record
-// through it.
+// shows them: the window's list box, tarnwick-list's listing, and the tests'
+// and benchmarks' recorders implement it.
 #pragma once
-
-#include <string>
 
 #include "devices/DeviceLines.h"
 #include "devices/DeviceTable.h"
@@ -17,14 +15,4 @@ class DeviceLineSink {
     // Leaves the list without a selection.
     virtual void RemoveAllRows() = 0;
     virtual void SelectRow(int row) = 0;
-};
-
-// A list that shows the lines' text alone.
-class DeviceRows : public DeviceLineSink {
-  public:
-    virtual void AppendRow(const std::string& line) = 0;
-
-    void AppendDeviceLine(const TDeviceEntry& /*entry*/, const TDeviceLine& line) final {
-        AppendRow(line.Text);
-    }
 };

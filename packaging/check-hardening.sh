@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# hardening-check on the three packaged programs: PIE, stack protector,
+# fortified functions, read-only relocations and immediate binding.
+# Control-flow protection is left out, as Debian 12's flags do not ask for it.
+#
+# usage: check-hardening.sh PREFIX PACKAGE_DIR
+set -euo pipefail
+prefix=$1 packages=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+for deb in "$packages"/*.deb; do
+    dpkg-deb -x "$deb" "$root"
+done
+programs=("$root$prefix"/{Tarnwick,tarnwick-list,tarnwick-clipboard-keeper})
+hardening-check --nocfprotection "${programs[@]}" | sed "s|$root||"
