@@ -348,7 +348,7 @@ def run_case(d, root, writes, files, case):
                     not with_keeper and MISSING_KEEPER not in terminal.output):
                 failures.append(f"{name}: the program says {terminal.output!r}")
             elif process.returncode != 0:  # such as a sanitizer's report
-                failures.append(f"{name}: the program wrote {terminal.output[-4000:]!r}")
+                failures.append(f"{name}: the program wrote {terminal.output[-16000:]!r}")
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
                 manager_process.wait(timeout=xs.BOUND_SECONDS)
