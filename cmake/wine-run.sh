@@ -5,10 +5,8 @@
 # Each architecture has a private prefix under $TARNWICK_WINE_ROOT (by default
 # a folder of this user's in the temporary folder), made on first use. Wine's
 # debug output, Mono and Gecko are off, so that nothing but the program speaks
-# and no installer dialog waits for an answer, and so is its menu builder,
-# which would copy an installer's Start-menu entries into this user's desktop
-# menu. Programs that open windows need an X server in $DISPLAY, such as
-# xvfb-run's.
+# and no installer dialog waits for an answer. Programs that open windows need
+# an X server in $DISPLAY, such as xvfb-run's.
 set -euo pipefail
 
 arch=${1:?usage: wine-run.sh win32|win64 PROGRAM [ARGUMENTS...]}
@@ -23,7 +21,7 @@ root=${TARNWICK_WINE_ROOT:-${TMPDIR:-/tmp}/tarnwick-wine-$(id -u)}
 export WINEPREFIX=$root/$arch
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine keeps Windows file names in the Unix locale's character set: in one that
 # is not UTF-8 (LANG unset, say) it cannot make a file whose name leaves ASCII,
 # where Windows takes any name. C.UTF-8 leaves its ANSI code page at 1252.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the packages twice from the committed HEAD, in two clones at two
+# Builds the packages (the Debian packages, and the Windows ZIPs and
+# installers) twice from the committed HEAD, in two clones at two
 # different paths, and compares what they made byte for byte. Where a file
 # differs, diffoscope shows how, and the run fails. Uncommitted changes are
 # not part of it. Its folder is removed at the end unless KEEP=1 is set.
@@ -14,9 +15,12 @@ scripts/install-deps.sh
 # relative to the clone) that must come out the same.
 builds=(
     "TARNWICK_PACKAGE_BUILD_DIR=build-package bash scripts/package.sh -DTARNWICK_BUILD_TESTS=OFF"
+    "bash scripts/windows.sh --no-tests"
 )
 artefacts=(
     "build-package/*.deb"
+    "build-win32/Tarnwick-*.zip" "build-win32/Tarnwick-*.msi"
+    "build-win64/Tarnwick-*.zip" "build-win64/Tarnwick-*.msi"
 )
 
 commit=$(git rev-parse HEAD)

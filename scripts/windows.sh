@@ -6,8 +6,9 @@
 # with what Wine left in the temporary folder, and packs each into a ZIP for
 # Windows users beside the installer that the build makes. Installs the Debian
 # packages it needs first (as root, or through sudo). The ZIPs and installers
-# are the same bytes from build to build of one commit: their dates are
-# SOURCE_DATE_EPOCH, by default the last commit's time.
+# are the same bytes from build to build of one commit: their dates are the
+# build's SOURCE_DATE_EPOCH (cmake/SourceDateEpoch.cmake), by default the last
+# commit's time.
 #
 # usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
@@ -25,20 +26,21 @@ packages=(
     xvfb xauth                                # xvfb-run: the window tests' X server
     wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test
     strip-nondeterminism                      # the ZIPs' dates and order
-    python3-pefile unzip                      # the version check (packaging/windows/check-versions.sh)
+    python3-pefile unzip                      # the version check (packaging/check-versions.sh)
 )
 scripts/install-deps.sh "${packages[@]}"
 
 source scripts/wine-root.sh
-# The programs' link time stamps, the installers' and the ZIPs' dates.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
-export SOURCE_DATE_EPOCH
 
 builds=(build-win32 build-win64)
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${target%:*}.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # The date that the build chose, for the programs' link time stamps and
+    # the ZIP's dates as well.
+    SOURCE_DATE_EPOCH=$(cat "$build/source-date-epoch")
+    export SOURCE_DATE_EPOCH
     cmake --build "$build" --parallel "$(nproc)"
 done
 
@@ -68,6 +70,7 @@ fi
 for build in "${builds[@]}"; do
     (
         cd "$build"
+        SOURCE_DATE_EPOCH=$(cat source-date-epoch)
         cpack -G ZIP >/dev/null
         strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" Tarnwick-*.zip
         ls "$PWD"/Tarnwick-*.zip "$PWD"/Tarnwick-*.msi

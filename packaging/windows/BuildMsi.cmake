@@ -2,15 +2,15 @@
 # Builds the Windows installer with wixl from Tarnwick.wxs beside this file:
 #
 #   cmake -DSTAGE=DIR [-DINSTALL_FROM=BUILD] -DARCH=x86|x64 -DVERSION=X.Y.Z
-#         -DICON=FILE -DSOURCE_DIR=DIR -DOUTPUT=FILE.msi -P BuildMsi.cmake
+#         -DICON=FILE -DEPOCH=SECONDS -DOUTPUT=FILE.msi -P BuildMsi.cmake
 #
 # With INSTALL_FROM, the build's install rules (stripped, as in the ZIP) first
 # fill STAGE. Two runs on the same files give the same bytes: the files' times
-# and the installer's dates are SOURCE_DATE_EPOCH (the last commit's time when
-# it is unset), and every GUID that is not fixed in Tarnwick.wxs is derived.
+# and the installer's dates are EPOCH (the build's SOURCE_DATE_EPOCH), and
+# every GUID that is not fixed in Tarnwick.wxs is derived.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable STAGE ARCH VERSION ICON SOURCE_DIR OUTPUT)
+foreach(variable STAGE ARCH VERSION ICON EPOCH OUTPUT)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "BuildMsi.cmake: -D${variable}=... is missing")
     endif()
@@ -19,16 +19,7 @@ foreach(program wixl msibuild faketime touch)
     find_program(${program}_path ${program} REQUIRED)
 endforeach()
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-    execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-    # Outside a git checkout: a build of its own time.
-    string(TIMESTAMP epoch "%s" UTC)
-endif()
+set(epoch ${EPOCH})
 
 if(DEFINED INSTALL_FROM)
     file(REMOVE_RECURSE ${STAGE})

@@ -19,6 +19,9 @@ shift 6
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 source "$here/../../scripts/wine-root.sh"
+# Wine copies Start-menu entries into the desktop's menu folders: into the
+# Wine root's, removed with it, not this user's.
+export XDG_DATA_HOME=$TARNWICK_WINE_ROOT/data XDG_CONFIG_HOME=$TARNWICK_WINE_ROOT/config
 unset OSTREL_SIM_DEVICES OSTREL_SIM_LOG OSTREL_SIM_DELAY_MS
 
 failures=0

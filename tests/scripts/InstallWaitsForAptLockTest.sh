@@ -73,6 +73,8 @@ waiting() { grep -qs 'waiting for it' "$root/out"; }
 for lock in state/lists/lock state/lock-frontend; do
     case="$lock held while it waits"
     hold "$root/$lock"
+    # Not the last case's output, which says that it waited.
+    rm -f "$root/out"
     run &
     script=$!
     for _ in $(seq 600); do
