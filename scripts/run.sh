@@ -17,5 +17,7 @@ TEXT
     exit 1
 fi
 scripts/install-deps.sh
-scripts/build.sh
+# Only what a run needs: the program, which brings the stand-in library and
+# the clipboard keeper along; configuring puts the sample catalogue beside them.
+scripts/build.sh Tarnwick
 exec build/bin/Tarnwick "$@"

@@ -11,6 +11,9 @@ build=${TARNWICK_SANITIZE_BUILD_DIR:-build-sanitize}
 
 source scripts/sanitizer-options.sh
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_NO_SSE2=ON >/dev/null
+# -O1 and line tables only (-g1): what the sanitizers' reports need, in well
+# under half the compile time of -O2 -g. The benchmarks run in the normal build.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_NO_SSE2=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DTARNWICK_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

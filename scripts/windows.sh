@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Windows executables, 32-bit into build-win32/ and 64-bit into
-# build-win64/, with Debian's mingw-w64 cross compilers, runs their tests under
-# Wine in a private prefix that is removed afterwards with what Wine left in
-# the temporary folder, and packs each into a ZIP for Windows users beside the
-# installer that the build makes. Installs the Debian packages it needs first
-# (as root, or through sudo). The ZIPs and installers are the same bytes from
-# build to build of one commit: their dates are the build's SOURCE_DATE_EPOCH
-# (cmake/SourceDateEpoch.cmake), by default the last commit's time.
+# build-win64/, with Debian's mingw-w64 cross compilers, runs the tests of both
+# at once under Wine, each tree in a private prefix that is removed afterwards
+# with what Wine left in the temporary folder, and packs each into a ZIP for
+# Windows users beside the installer that the build makes. Installs the Debian
+# packages it needs first (as root, or through sudo). The ZIPs and installers
+# are the same bytes from build to build of one commit: their dates are the
+# build's SOURCE_DATE_EPOCH (cmake/SourceDateEpoch.cmake), by default the last
+# commit's time.
 #
 # usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
 set -euo pipefail
@@ -31,6 +32,7 @@ scripts/install-deps.sh "${packages[@]}"
 
 source scripts/wine-root.sh
 
+builds=(build-win32 build-win64)
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${target%:*}.cmake" \
@@ -40,11 +42,35 @@ for target in i686:win32 x86_64:win64; do
     SOURCE_DATE_EPOCH=$(cat "$build/source-date-epoch")
     export SOURCE_DATE_EPOCH
     cmake --build "$build" --parallel "$(nproc)"
-    # The window's tests and the program's run need an X server.
-    [ -z "$run_tests" ] || xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+done
+
+# Both trees' tests at once: each has an X server and a Wine prefix of its
+# own, so their window tests, one at a time within a tree for the desktop's
+# sake, do not meet. Mostly they wait for Wine, so together they take little
+# longer than one. Each tree's output comes whole, once it has finished.
+if [ -n "$run_tests" ]; then
+    pids=()
+    for i in "${!builds[@]}"; do
+        # The window's tests and the program's run need an X server. Each run
+        # looks for a free display from a number of its own, so that the two,
+        # started together, never pick the same one.
+        xvfb-run -a -n $((100 + 100 * i)) -s "-screen 0 1280x1024x24" \
+            ctest --test-dir "${builds[$i]}" --output-on-failure --parallel "$(nproc)" \
+            >"${builds[$i]}/ctest.log" 2>&1 &
+        pids+=($!)
+    done
+    status=0
+    for i in "${!builds[@]}"; do
+        wait "${pids[$i]}" || status=1
+        cat "${builds[$i]}/ctest.log"
+    done
+    [ "$status" -eq 0 ] || exit 1
+fi
+
+for build in "${builds[@]}"; do
     (
         cd "$build"
+        SOURCE_DATE_EPOCH=$(cat source-date-epoch)
         cpack -G ZIP >/dev/null
         strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" Tarnwick-*.zip
         ls "$PWD"/Tarnwick-*.zip "$PWD"/Tarnwick-*.msi

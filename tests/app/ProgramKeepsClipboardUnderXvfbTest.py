@@ -17,15 +17,19 @@ usage: ProgramKeepsClipboardUnderXvfbTest.py TARNWICK LIBOSTREL KEEPER
 import fcntl
 import os
 import pty
+import queue
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
+import time
 
-from Xlib import X, XK, display, protocol
-from Xlib.ext import xfixes, xtest
+from Xlib import X, XK, display, error, protocol
+from Xlib.ext import record, xfixes, xtest
 
 import xvfb_support as xs
 
@@ -137,6 +141,60 @@ def keepers(path):
     return found
 
 
+CHANGE_PROPERTY = 18  # the core request's opcode
+
+
+class PropertyWrites:
+    """Every ChangeProperty request that any client makes, as the server's
+    RECORD extension reports it: (window, bytes) in a queue. A selection
+    owner hands its text over by writing it into the requestor's property,
+    so this shows when a clipboard manager has been given the text."""
+
+    def __init__(self, name):
+        self.writes = queue.Queue()
+        control, self.data = display.Display(name), display.Display(name)
+        self.context = control.record_create_context(0, [record.AllClients], [{
+            "core_requests": (CHANGE_PROPERTY, CHANGE_PROPERTY), "core_replies": (0, 0),
+            "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
+            "device_events": (0, 0), "errors": (0, 0), "client_started": False,
+            "client_died": False}])
+        control.sync()
+        threading.Thread(target=self.record, daemon=True).start()
+
+    def record(self):
+        try:
+            self.data.record_enable_context(self.context, self.got)
+        except (error.ConnectionClosedError, OSError):  # the server has gone
+            pass
+
+    def got(self, reply):
+        if reply.category != record.FromClient:
+            return
+        data = reply.data
+        while len(data) >= 24:
+            units, window = struct.unpack_from("=HI", data, 2)
+            if units == 0:  # a big request; a text of a line is never one
+                break
+            count = struct.unpack_from("=I", data, 20)[0]
+            self.writes.put((window, bytes(data[24:24 + count])))
+            data = data[4 * units:]
+
+    def clear(self):
+        while not self.writes.empty():
+            self.writes.get()
+
+    def wait_for(self, accept):
+        """Whether a write that `accept(window, bytes)` takes comes within the bound."""
+        until = xs.deadline()
+        while True:
+            try:
+                write = self.writes.get(timeout=max(0, until - time.monotonic()))
+            except queue.Empty:
+                return False
+            if accept(*write):
+                return True
+
+
 class Terminal:
     """A new pseudo-terminal that a started command has as its controlling
     terminal, as a shell in a terminal window would."""
@@ -200,7 +258,7 @@ def kept_text_faults(d, name, keeper, terminal):
     return failures
 
 
-def run_case(d, root, files, case):
+def run_case(d, root, writes, files, case):
     name, manager, copy, taken, with_keeper = case
     failures = []
     with tempfile.TemporaryDirectory() as folder:
@@ -224,6 +282,7 @@ def run_case(d, root, files, case):
             if not wait_for_owner(d, "CLIPBOARD_MANAGER",
                                   lambda w: started_by(d, w, manager_process)):
                 failures.append(f"{name}: the clipboard manager did not start")
+        writes.clear()
         terminal = Terminal([os.path.join(program_folder, os.path.basename(files[0]))], env, folder)
         process = terminal.process
         try:
@@ -243,6 +302,13 @@ def run_case(d, root, files, case):
                 if {t: a and a[1:] for t, a in before.items()} != {
                         t: a[1:] for t, a in ANSWERS.items()}:
                     failures.append(f"{name}: the program gives {before}")
+                # xfce4-clipman fetches each new clipboard text for itself, in
+                # its own time; closing before it has would test nothing.
+                if manager is XFCE4_CLIPMAN and not writes.wait_for(
+                        lambda window, data: data in (ANSWERS["UTF8_STRING"][2],
+                                                      ANSWERS["STRING"][2]) and started_by(
+                            d, d.create_resource_object("window", window), manager_process)):
+                    failures.append(f"{name}: the clipboard manager never fetched the text")
             if taken:
                 xs.take_clipboard(d, xs.test_window(d))
             taker = xs.owner(d)
@@ -282,7 +348,7 @@ def run_case(d, root, files, case):
                     not with_keeper and MISSING_KEEPER not in terminal.output):
                 failures.append(f"{name}: the program says {terminal.output!r}")
             elif process.returncode != 0:  # such as a sanitizer's report
-                failures.append(f"{name}: the program wrote {terminal.output[-4000:]!r}")
+                failures.append(f"{name}: the program wrote {terminal.output[-16000:]!r}")
             if manager_process is not None:
                 os.killpg(manager_process.pid, 15)
                 manager_process.wait(timeout=xs.BOUND_SECONDS)
@@ -307,8 +373,9 @@ def main():
         d = display.Display(name)
         d.xfixes_query_version()
         root = xs.watch_root(d)
+        writes = PropertyWrites(name)
         for case in CASES:
-            failures += run_case(d, root, files, case)
+            failures += run_case(d, root, writes, files, case)
     finally:
         xs.stop_server(server)
     return xs.report(failures)
