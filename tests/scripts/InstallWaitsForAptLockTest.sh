@@ -5,12 +5,17 @@
 # wait is over. apt-get works on a package state of its own here (APT_CONFIG),
 # with no sources, so that nothing is downloaded and the system's locks stay
 # free; the package asked for does not exist, so apt-get, once past the
-# lock, ends with "Unable to locate package". Needs root, as CI runs.
+# lock, ends with "Unable to locate package". apt-get takes its locks only
+# as root, so a user who may use sudo runs it through sudo (as the install
+# script itself would), with the same private package state.
 #
 # usage: InstallWaitsForAptLockTest.sh SOURCE_DIR
 set -uo pipefail
 source=$1
-[ "$(id -u)" -eq 0 ] || { echo "FAIL: needs root, to run apt-get"; exit 1; }
+if [ "$(id -u)" -ne 0 ]; then
+    sudo -n true 2>/dev/null || { echo "FAIL: needs root, or sudo without a password, to run apt-get"; exit 1; }
+    exec sudo -n "$BASH" "$0" "$@"
+fi
 
 root=$(mktemp -d)
 holder=
