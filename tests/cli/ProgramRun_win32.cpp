@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "tests/cli/ProgramRun.h"
 #include "windows/WideText.h"
@@ -69,7 +70,8 @@ int RunWith(const std::filesystem::path& program, const std::vector<std::string>
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        throw std::runtime_error("cannot start " + program.string());
+        throw std::runtime_error("cannot start " + program.string() + " (error " +
+                                 std::to_string(GetLastError()) + ")");
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
