@@ -23,9 +23,11 @@ mapfile -t exempt < <(awk '
 
 files=$(git -c core.quotepath=off ls-files --cached --others --exclude-standard) ||
     { echo "FAIL: $PWD is not a git checkout, so its files cannot be listed"; exit 1; }
+# Written in two parts, so that reuse does not read this line as the file's own tag.
+tag="SPDX-License-""Identifier: MIT"
 while IFS= read -r file; do
     [ -f "$file" ] || continue
-    grep -q 'SPDX-License-Identifier: MIT' "$file" && continue
+    grep -qF "$tag" "$file" && continue
     for pattern in "${exempt[@]}"; do
         # shellcheck disable=SC2053  # the pattern is a glob on purpose
         [[ $file == $pattern ]] && continue 2
