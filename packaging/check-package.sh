@@ -123,7 +123,7 @@ shown=$("$root$prefix/tarnwick-list" --version) || fail "tarnwick-list --version
 for binary in tarnwick-list Tarnwick; do
     if [ -n "$link_dir" ]; then
         target=$(readlink "$root$link_dir/$binary" || true)
-        [[ $target = /* ]] || target=$(realpath -ms --relative-to="$root" "$root$link_dir/$target")
+        [[ -z $target || $target = /* ]] || target=$(realpath -ms --relative-to="$root" "$root$link_dir/$target")
         [ "${target#/}" = "${prefix#/}/$binary" ] || fail "$link_dir/$binary links to '$target'"
     fi
     man_page=$root$xdg/man/man1/$binary.1.gz
@@ -136,6 +136,32 @@ MANWIDTH=80 man -l "$root$xdg/man/man1/tarnwick-list.1.gz" 2>/dev/null | grep -q
     fail "tarnwick-list.1 does not say that it never sends GenericVendorRead"
 grep -qxF "Exec=$prefix/Tarnwick" "$root$xdg/applications/$app_id.desktop" ||
     fail "the entry does not start $prefix/Tarnwick"
+# The metadata as a reviewer reads it: each long description in paragraphs
+# (a " ." line between them), every licence paragraph of the copyright file
+# used by a Files paragraph, the AppStream file under the licence that it
+# declares, and AppStream promising only commands that its package holds.
+for deb in "$list_deb" "$window_deb"; do
+    dpkg-deb -f "$deb" Description | grep -qx ' \.' ||
+        fail "$(basename "$deb")'s long description has no paragraph break"
+done
+copyright=$source/packaging/debian/copyright
+unused=$(awk -v RS= '
+    { n = split($0, line, "\n") }
+    line[1] ~ /^Files:/ { for (i = 2; i <= n; i++) if (line[i] ~ /^License: /) used[line[i]] = 1 }
+    line[1] ~ /^License: / { defined[line[1]] = 1 }
+    END { for (name in defined) if (!(name in used)) printf "%s; ", name }' "$copyright")
+[ -z "$unused" ] || fail "the copyright file's licence paragraphs that no Files paragraph uses: $unused"
+metainfo=$root$xdg/metainfo/$app_id.metainfo.xml
+declared=$(sed -n 's|.*<metadata_license>\(.*\)</metadata_license>.*|\1|p' "$metainfo")
+given=$(awk -v RS= '/(^|\n)Files: packaging\/'"$app_id"'\.metainfo\.xml\.in(\n|$)/' "$copyright" |
+    sed -n 's/^License: //p')
+[ -n "$declared" ] && [ "$declared" = "$given" ] ||
+    fail "the AppStream file declares '$declared', the copyright file gives it '$given'"
+for binary in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
+    [ -n "$link_dir" ] && [[ " ${window_files[*]} " = *" $link_dir/$binary "* ]] ||
+        fail "the AppStream file names the command $binary, which the tarnwick package does not hold"
+done
+
 # A PNG's size is in its IHDR chunk, bytes 16 to 23.
 size=$(od -An -tu1 -j16 -N8 "$root$xdg/icons/hicolor/32x32/apps/$app_id.png" | tr -s ' ')
 [ "$size" = " 0 0 0 32 0 0 0 32" ] || fail "the 32x32 icon's width and height bytes are$size"
