@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Checks the two Debian packages that cpack made from a built tree: their
 # computed dependencies (none on Qt, X or a GUI for tarnwick-list), their exact
-# file lists, the unpacked program's folder, the programs' links and
+# file lists and modes, the unpacked program's folder, the programs' links and
 # manual pages, the catalogue's link, and that the catalogue is a conffile
 # that an unattended upgrade leaves alone once a user has edited it, that a
 # removal keeps and that a purge removes (dpkg into a scratch root with a
@@ -92,6 +92,16 @@ diff <(expected_files "${list_files[@]}") <(files_of "$list_deb") ||
 diff <(expected_files "${window_files[@]}") <(files_of "$window_deb") ||
     fail "tarnwick's files differ from the expected list (< expected, > packaged)"
 
+# Modes as Debian's own packages have them, whatever umask they were made
+# under: folders 0755, files 0644 or 0755, and every ar member 0644.
+for deb in "$list_deb" "$window_deb"; do
+    odd=$( (dpkg-deb --fsys-tarfile "$deb"; dpkg-deb --ctrl-tarfile "$deb") | tar -tv |
+        awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx)$/ { print $1, $NF }')
+    [ -z "$odd" ] || fail "$(basename "$deb") has entries with odd modes:"$'\n'"$odd"
+    odd=$(ar tv "$deb" | awk '$1 != "rw-r--r--" { print $1, $NF }')
+    [ -z "$odd" ] || fail "$(basename "$deb") has ar members with odd modes:"$'\n'"$odd"
+done
+
 dpkg-deb -e "$list_deb" "$scratch/control"
 [ "$(cat "$scratch/control/conffiles")" = "$catalogue" ] ||
     fail "tarnwick-list's conffiles: $(cat "$scratch/control/conffiles")"
@@ -155,12 +165,13 @@ metainfo=$root$xdg/metainfo/$app_id.metainfo.xml
 declared=$(sed -n 's|.*<metadata_license>\(.*\)</metadata_license>.*|\1|p' "$metainfo")
 given=$(awk -v RS= '/(^|\n)Files: packaging\/'"$app_id"'\.metainfo\.xml\.in(\n|$)/' "$copyright" |
     sed -n 's/^License: //p')
-[ -n "$declared" ] && [ "$declared" = "$given" ] ||
+if [ -z "$declared" ] || [ "$declared" != "$given" ]; then
     fail "the AppStream file declares '$declared', the copyright file gives it '$given'"
-for binary in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
-    [ -n "$link_dir" ] && [[ " ${window_files[*]} " = *" $link_dir/$binary "* ]] ||
+fi
+while read -r binary; do
+    [[ -n $link_dir && " ${window_files[*]} " = *" $link_dir/$binary "* ]] ||
         fail "the AppStream file names the command $binary, which the tarnwick package does not hold"
-done
+done < <(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
 
 # A PNG's size is in its IHDR chunk, bytes 16 to 23.
 size=$(od -An -tu1 -j16 -N8 "$root$xdg/icons/hicolor/32x32/apps/$app_id.png" | tr -s ' ')
