@@ -142,7 +142,7 @@ for binary in tarnwick-list Tarnwick; do
     whatis=$(lexgrog "$man_page") || fail "lexgrog does not accept $binary.1: $whatis"
     grep -qF ": \"$binary - " <<<"$whatis" || fail "lexgrog reads: $whatis"
 done
-MANWIDTH=80 man -l "$root$xdg/man/man1/tarnwick-list.1.gz" 2>/dev/null | grep -q 'GenericVendorRead' ||
+grep -q 'GenericVendorRead' <<<"$(MANWIDTH=80 man -l "$root$xdg/man/man1/tarnwick-list.1.gz" 2>/dev/null)" ||
     fail "tarnwick-list.1 does not say that it never sends GenericVendorRead"
 grep -qxF "Exec=$prefix/Tarnwick" "$root$xdg/applications/$app_id.desktop" ||
     fail "the entry does not start $prefix/Tarnwick"
@@ -151,7 +151,7 @@ grep -qxF "Exec=$prefix/Tarnwick" "$root$xdg/applications/$app_id.desktop" ||
 # used by a Files paragraph, the AppStream file under the licence that it
 # declares, and AppStream promising only commands that its package holds.
 for deb in "$list_deb" "$window_deb"; do
-    dpkg-deb -f "$deb" Description | grep -qx ' \.' ||
+    grep -qx ' \.' <<<"$(dpkg-deb -f "$deb" Description)" ||
         fail "$(basename "$deb")'s long description has no paragraph break"
 done
 copyright=$source/packaging/debian/copyright
