@@ -44,12 +44,11 @@ std::uint32_t ParseProductID(const std::string& text) {
     return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
 }
 
-// The one value of an option that may be given once.
-std::optional<std::string> OnlyValue(const std::vector<std::string>& values,
-                                     const std::string& option) {
-    if (values.size() > 1) throw UsageProblem(option + " may be given only once");
-    if (values.empty()) return std::nullopt;
-    return values.front();
+// The value of an option that may be given once, if given.
+std::optional<std::string> OnlyValue(const CLI::Option& option, const std::string& value) {
+    if (option.count() > 1) throw UsageProblem(option.get_name() + " may be given only once");
+    if (option.count() == 0) return std::nullopt;
+    return value;
 }
 
 // What CLI11 left over: an option it does not know, or an argument that no
@@ -74,10 +73,10 @@ TCommand UsageError(const std::string& problem) {
 TCommand ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommand command;
     TListOptions& options = command.Options;
-    std::vector<std::string> catalogue;
+    std::string catalogue;
     std::vector<std::string> slots;
     std::vector<std::string> pids;
-    std::vector<std::string> timeout;
+    std::string timeout;
     const std::string version = std::string(ProgramName) + " " + TARNWICK_VERSION + "\n";
 
     // Texts broken by hand: this CLI11 does not wrap them.
@@ -118,18 +117,21 @@ TCommand ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_flag("--redetect", options.Redetect,
                  "Make the library forget its devices and look for them\n"
                  "again first, as the window's \"Redetect\" does");
-    app.add_option("--catalogue", catalogue,
-                   "Read the product catalogue from FILE (- for standard\n"
-                   "input) instead of \"Tarnwick PID.ini\" in the\n"
-                   "program's folder")
-        ->type_name("FILE")
-        ->allow_extra_args(false);
-    app.add_option("--timeout", timeout,
-                   "Give the device library at most SECONDS (1 to 86400) to\n"
-                   "answer; past them, name the call it was in and exit\n"
-                   "with status 4")
-        ->type_name("SECONDS")
-        ->allow_extra_args(false);
+    // Each given once: the last value is kept, and a repeat is told below.
+    const CLI::Option& catalogueOption =
+        *app.add_option("--catalogue", catalogue,
+                        "Read the product catalogue from FILE (- for standard\n"
+                        "input) instead of \"Tarnwick PID.ini\" in the\n"
+                        "program's folder")
+             ->type_name("FILE")
+             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const CLI::Option& timeoutOption =
+        *app.add_option("--timeout", timeout,
+                        "Give the device library at most SECONDS (1 to 86400) to\n"
+                        "answer; past them, name the call it was in and exit\n"
+                        "with status 4")
+             ->type_name("SECONDS")
+             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("-v,--verbose", options.Verbose,
                  "Tell on standard error which library and catalogue were\n"
                  "used, and how many library calls were made");
@@ -146,11 +148,11 @@ TCommand ParseCommandLine(const std::vector<std::string>& arguments) {
         "GenericVendorRead.\n"
         "\n"
         "Exit status: 0 when the list was written (also when there is no device),\n"
-        "1 when the catalogue given or the device library cannot be used or the\n"
-        "list cannot be written, 2 for a wrong command line, 3 when a --slot has no\n"
-        "device, --slot or --pid kept no device, or --serial found a kept device\n"
-        "without a serial number, 4 when the device library did not answer within\n"
-        "--timeout.");
+        "1 when the catalogue given, the device library or the program's own folder\n"
+        "cannot be used or the list cannot be written, 2 for a wrong command line,\n"
+        "3 when a --slot has no device, --slot or --pid kept no device, or --serial\n"
+        "found a kept device without a serial number, 4 when the device library did\n"
+        "not answer within --timeout.");
 
     // CLI11 takes a C-style argument vector, the program's name first.
     std::vector<const char*> argv{ProgramName};
@@ -177,8 +179,8 @@ TCommand ParseCommandLine(const std::vector<std::string>& arguments) {
             options.Slots.push_back(*slot);
         }
         for (const std::string& text : pids) options.Pids.push_back(ParseProductID(text));
-        options.CatalogueFile = OnlyValue(catalogue, "--catalogue");
-        if (const std::optional<std::string> text = OnlyValue(timeout, "--timeout")) {
+        options.CatalogueFile = OnlyValue(catalogueOption, catalogue);
+        if (const std::optional<std::string> text = OnlyValue(timeoutOption, timeout)) {
             const std::optional<int> seconds = ParseDecimal(*text, 1, MaxTimeout);
             if (!seconds) {
                 throw UsageProblem("--timeout takes a whole number of seconds from 1 to " +
