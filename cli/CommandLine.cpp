@@ -52,14 +52,31 @@ std::optional<std::string> OnlyValue(const CLI::Option& option, const std::strin
 }
 
 // What CLI11 left over: an option it does not know, or an argument that no
-// option takes.
+// option takes; after "--" every word is an argument.
 void RefuseLeftOver(const std::vector<std::string>& left) {
-    if (left.empty()) return;
-    const std::string& first = left.front();
-    if (first.size() > 1 && first[0] == '-') {
-        throw UsageProblem("unknown option " + Quoted(first.substr(0, first.find('='))));
+    bool options = true;
+    for (const std::string& word : left) {
+        if (options && word == "--") {
+            options = false;
+        } else if (options && word.size() > 1 && word[0] == '-') {
+            throw UsageProblem("unknown option " + Quoted(word.substr(0, word.find('='))));
+        } else {
+            throw UsageProblem("unexpected argument " + Quoted(word));
+        }
     }
-    throw UsageProblem("unexpected argument " + Quoted(first));
+}
+
+// The flag that was given a value (--json=x), for a value that CLI11 cannot
+// take as yes or no.
+std::string FlagGivenAValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        const std::size_t equals = argument.find('=');
+        if (argument.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+        const std::string name = argument.substr(0, equals);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option != nullptr && option->get_items_expected_max() == 0) return name;
+    }
+    return "an option";
 }
 
 TCommand UsageError(const std::string& problem) {
@@ -164,6 +181,8 @@ TCommand ParseCommandLine(const std::vector<std::string>& arguments) {
             // Raised only when the arguments end before an option's value.
             const std::string& last = arguments.back();
             throw UsageProblem(last.substr(0, last.find('=')) + " needs a value");
+        } catch (const CLI::ConversionError&) {
+            throw UsageProblem(FlagGivenAValue(app, arguments) + " takes no value");
         }
         RefuseLeftOver(app.remaining());
         if (options.Json && options.Serial) {

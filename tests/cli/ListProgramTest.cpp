@@ -598,6 +598,8 @@ TEST_F(ListProgram, AWrongCommandLineIsToldInOneLineAndExitsWith2) {
         {{"-jx"}, "unknown option '-x'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--slot", "1", "3"}, "unexpected argument '3'"},
+        {{"--", "--json"}, "unexpected argument '--json'"},
+        {{"--json=x"}, "--json takes no value"},
         {{"--catalogue"}, "--catalogue needs a value"},
         {{"-j", "--slot"}, "--slot needs a value"},
         {{"--catalogue", "a", "--catalogue", "b"}, "--catalogue may be given only once"},
@@ -736,6 +738,9 @@ TEST_F(ListProgram, TimeoutNamesTheCallThatDidNotReturnAndExitsWith4) {
 // The program's folder is where the library and the catalogue come from, and
 // only /proc tells it; without /proc nothing else is trusted instead.
 TEST_F(ListProgram, WithoutProcItCannotFindItsFolderAndSaysWhy) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers read /proc themselves, and LeakSanitizer fails without it";
+#endif
     // An empty file system over /proc, in a mount namespace of the run's own;
     // in a user namespace of its own too, where the test is not root.
     Lines arguments;
