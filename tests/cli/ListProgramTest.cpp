@@ -658,6 +658,11 @@ TEST_F(ListProgram, ALibraryThatCannotBeBoundGivesTheErrorBoxsMessage) {
          IncompleteFolder / file,
          {"--json"},
          "The device library " + file + " has no function GenericVendorRead: "},
+        // Bound on a thread of its own: the failure comes back from there.
+        {"library missing, with a timeout",
+         {},
+         {"--timeout", "60"},
+         "Cannot load the device library " + file + ": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
