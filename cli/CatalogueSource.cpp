@@ -5,6 +5,7 @@
 #include "cli/CatalogueSource.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -50,10 +51,22 @@ TCatalogueSource ReadCatalogue(const std::optional<std::string>& argument,
         return source;
     }
     if (*argument == "-") {
+        const auto fail = [](const std::string& reason) {
+            return std::runtime_error("cannot read the catalogue from standard input: " + reason);
+        };
+        std::istream* in = nullptr;
+        try {
+            in = &StandardInput();
+        } catch (const std::system_error& error) {
+            throw fail(error.code().message());
+        }
+        const std::size_t before = catalogue.size();
         errno = 0;
-        if (!LoadProductCatalogueStream(StandardInput(), catalogue)) {
-            throw std::runtime_error("cannot read the catalogue from standard input: " +
-                                     LastReason());
+        // std::cin reads through the C library's stdin, whose error flag alone
+        // tells a failed read from the end of the input.
+        if (!LoadProductCatalogueStream(*in, catalogue) || std::ferror(stdin)) {
+            catalogue.Truncate(before);
+            throw fail(LastReason());
         }
         return {"standard input"};
     }

@@ -3,6 +3,7 @@
 // command line asks for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct TListOptions {
     // Filters: a device is kept when it matches one of each kind given.
     std::vector<int> Slots;
     std::vector<std::uint32_t> Pids;
+    // How long the device library may take, binding and scan together.
+    std::optional<std::chrono::seconds> Timeout;
 };
 
 enum class TCommandAction { List, Help, Version, UsageError };
@@ -27,8 +30,8 @@ enum class TCommandAction { List, Help, Version, UsageError };
 struct TCommand {
     TCommandAction Action = TCommandAction::List;
     TListOptions Options;
-    // The usage for Help, the name and version for Version, the reason and
-    // the usage for UsageError.
+    // The usage for Help, the name and version for Version, the problem with
+    // a pointer to --help for UsageError.
     std::string Text;
 };
 

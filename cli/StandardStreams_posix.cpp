@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Standard streams, command line and program folder on Linux.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <system_error>
 
 #include "cli/StandardStreams.h"
 
@@ -37,10 +39,23 @@ std::filesystem::path PathFromArgument(const std::string& argument) { return arg
 
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
 
-std::istream& StandardInput() { return std::cin; }
+std::istream& StandardInput() {
+    if (::fcntl(STDIN_FILENO, F_GETFD) < 0) throw std::system_error(errno, std::generic_category());
+    return std::cin;
+}
 
 std::filesystem::path ProgramFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return file.parent_path();
+    // The folder decides which library is loaded: no guess from the command
+    // line or the current directory, which the caller chooses.
+    std::error_code ignored;
+    if (!std::filesystem::exists("/proc/self", ignored)) {
+        throw std::runtime_error(
+            "cannot find the program's own folder because /proc is not mounted");
+    }
+    throw std::runtime_error("cannot find the program's own folder: " + error.message());
 }
 
 void WriteStandardOutput(std::string_view text) {
@@ -53,3 +68,5 @@ void WriteStandardOutput(std::string_view text) {
 }
 
 void WriteStandardError(std::string_view text) noexcept { WriteAll(STDERR_FILENO, text); }
+
+void EndNow(int status) noexcept { ::_exit(status); }

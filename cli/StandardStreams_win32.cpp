@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -79,6 +80,10 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
 std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.wstring()); }
 
 std::istream& StandardInput() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+        throw std::system_error(ERROR_INVALID_HANDLE, std::system_category());
+    }
     // Synchronised with the C runtime's stdin, which reads in text mode
     // unless told otherwise.
     _setmode(_fileno(stdin), _O_BINARY);
@@ -110,4 +115,11 @@ void WriteStandardError(std::string_view text) noexcept {
     } catch (...) {
         // Out of memory for the wide text: nowhere left to say so.
     }
+}
+
+void EndNow(int status) noexcept {
+    // Not ExitProcess: that tells every DLL first, under the loader's lock,
+    // which a thread stuck in the device library may hold.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    std::_Exit(status);
 }

@@ -3,75 +3,55 @@
 // stations without a display. It loads the catalogue and scans (or redetects
 // and scans) exactly as the window does at its start, prints the devices that
 // the filters keep, and ends.
-#include <cstdint>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "catalogue/CatalogueLoader.h"
 #include "cli/CatalogueSource.h"
 #include "cli/CommandLine.h"
-#include "cli/CountedCalls.h"
 #include "cli/DeviceFilter.h"
 #include "cli/DeviceListing.h"
+#include "cli/LibraryScan.h"
 #include "cli/StandardStreams.h"
-#include "devices/DeviceScan.h"
-#include "devices/OSTRELLibrary.h"
 #include "text/DisplayText.h"
-#include "text/ErrorBoxMessage.h"
 
 namespace {
 
 constexpr int ExitListed = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-// A filter kept nothing, or --serial has no serial number to give.
+// A slot asked for is empty, a filter kept nothing, or --serial has no serial
+// number to give.
 constexpr int ExitNotFound = 3;
+// The device library did not answer within --timeout.
+constexpr int ExitTimedOut = 4;
 
-constexpr char Prefix[] = "tarnwick-list: ";
-
-void Say(const std::string& message) { WriteStandardError(Prefix + message + "\n"); }
-
-// A failure of the device library, told with the window's error box text.
-class LibraryFailure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Binds the library, scans through a counting table, and gives the listed
-// devices with the number of calls made.
-std::vector<TListedDevice> Scan(const TListOptions& options,
-                                const std::filesystem::path& programFolder,
-                                const TProductCatalogue& catalogue) {
-    OSTRELLibrary library(programFolder);
-    std::filesystem::path libraryFile;
-    try {
-        library.Functions();
-        libraryFile = library.File();
-    } catch (const std::exception& error) {
-        throw LibraryFailure(ErrorBoxMessage(error.what()));
+// The slots asked for in which the scan found no device, each once, in the
+// order given.
+std::vector<int> EmptySlots(const std::vector<int>& slots,
+                            const std::vector<TListedDevice>& devices) {
+    std::vector<int> empty;
+    for (const int slot : slots) {
+        const bool found = std::any_of(devices.begin(), devices.end(), [&](const auto& device) {
+            return device.Entry.DeviceIndex == slot;
+        });
+        if (!found && std::find(empty.begin(), empty.end(), slot) == empty.end()) {
+            empty.push_back(slot);
+        }
     }
-    if (options.Verbose) Say("device library " + DisplayText(PathText(libraryFile)));
-    std::uint64_t calls = 0;
-    OSTRELLibrary counted(CountedCalls(library.Functions(), calls));
-    TDeviceTable table;
-    DeviceListing listing;
-    DeviceScanner scanner(counted, catalogue, table, listing);
-    if (options.Redetect) {
-        scanner.RedetectDevices();
-    } else {
-        scanner.ScanDevices();
-    }
-    if (options.Verbose) Say(std::to_string(calls) + " library calls");
-    return listing.Devices();
+    return empty;
 }
 
 int List(const TListOptions& options, const std::filesystem::path& programFolder) {
     TProductCatalogue catalogue;
     const TCatalogueSource source = ReadCatalogue(options.CatalogueFile, programFolder, catalogue);
-    if (!source.Found) Say("no catalogue at " + source.Name + "; devices are not named");
+    if (!source.Found) {
+        Say("no catalogue at " + source.Name + "; devices are not named");
+    } else if (options.CatalogueFile && catalogue.empty()) {
+        Say("the catalogue " + source.Name + " holds no entry; devices are not named");
+    }
     if (options.Verbose) {
         const std::size_t entries = catalogue.size();
         Say("catalogue " + source.Name + ", " + std::to_string(entries) +
@@ -79,17 +59,22 @@ int List(const TListOptions& options, const std::filesystem::path& programFolder
     }
     std::vector<TListedDevice> devices;
     try {
-        devices = Scan(options, programFolder, catalogue);
+        devices = ScanLibrary(options, programFolder, catalogue, ExitTimedOut);
     } catch (const LibraryFailure& error) {
         Say(DisplayText(error.what()));
         return ExitFailed;
     }
 
+    int status = ExitListed;
+    const std::vector<int> emptySlots = EmptySlots(options.Slots, devices);
+    for (const int slot : emptySlots) {
+        Say("no device in slot " + std::to_string(slot));
+        status = ExitNotFound;
+    }
     const DeviceFilter filter(options.Slots, options.Pids);
     std::erase_if(devices,
                   [&](const TListedDevice& device) { return !filter.Keeps(device.Entry); });
-    int status = ExitListed;
-    if (filter.Given() && devices.empty()) {
+    if (filter.Given() && devices.empty() && emptySlots.empty()) {
         Say("no device matches --slot and --pid");
         status = ExitNotFound;
     }

@@ -10,8 +10,8 @@ _tarnwick_list() {
             mapfile -t COMPREPLY < <(compgen -W "$(seq 0 31)" -- "$cur")
             return
             ;;
-        --pid)
-            # Hexadecimal digits: nothing to offer.
+        --pid | --timeout)
+            # Hexadecimal digits, or seconds: nothing to offer.
             return
             ;;
         --catalogue)
@@ -27,6 +27,6 @@ _tarnwick_list() {
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-h --help -j --json --serial --slot --pid
-            --redetect --catalogue -v --verbose -V --version' -- "$cur")
+            --redetect --catalogue --timeout -v --verbose -V --version' -- "$cur")
     fi
 } && complete -F _tarnwick_list tarnwick-list

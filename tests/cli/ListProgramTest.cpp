@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -48,6 +49,13 @@ Lines Joined(Lines first, const Lines& second) {
 // A path that the program wrote in a message: UTF-8 on Windows, bytes elsewhere.
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// A run that printed nothing, ended with `exitCode` and said only `errors`.
+void ExpectFailure(const ProgramRun& run, int exitCode, const std::string& errors) {
+    EXPECT_EQ(run.ExitCode, exitCode);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors, errors);
 }
 
 class ListProgram : public ::testing::Test {
@@ -237,7 +245,7 @@ TEST_F(ListProgram, FiltersKeepTheMatchingDevicesInEveryFormWithTheSameCalls) {
     // The demo set's slots: 0 8002, 2 1ABCD, 3 8613, 4 0000, 5 8002, 9 0613, 17 8001, 31 04D2.
     const std::vector<Case> cases = {
         {{"--slot", "0"}, DemoLines({0})},
-        {{"--slot", "31", "--slot", "2", "--slot", "7"}, DemoLines({1, 7})},
+        {{"--slot", "31", "--slot", "2"}, DemoLines({1, 7})},
         {{"--pid", "8002"}, DemoLines({0, 4})},
         // Bits 0 to 14, as the catalogue matches: 0001 keeps 8001, 8613 keeps 0613.
         {{"--pid", "0001"}, DemoLines({6})},
@@ -246,6 +254,11 @@ TEST_F(ListProgram, FiltersKeepTheMatchingDevicesInEveryFormWithTheSameCalls) {
         // Both kinds: a device must match both.
         {{"--pid", "8002", "--slot", "5", "--slot", "9"}, DemoLines({4})},
         {{"--slot=4", "--slot=5", "--pid=0", "--pid=8002"}, DemoLines({3, 4})},
+        // Slots are decimal, leading zeros or not, never octal.
+        {{"--slot", "09", "--slot", "017"}, DemoLines({5, 6})},
+        {{"--slot", "00", "--slot=0031"}, DemoLines({0, 7})},
+        // Eight digits are the most a product ID takes.
+        {{"--pid", "00008002"}, DemoLines({0, 4})},
     };
     std::size_t runs = 0;
     for (const Case& c : cases) {
@@ -273,20 +286,44 @@ TEST_F(ListProgram, FiltersKeepTheMatchingDevicesInEveryFormWithTheSameCalls) {
     EXPECT_EQ(Calls(), Joined(calls, Joined(RedetectionCalls(), DemoSetScanCalls)));
 }
 
-TEST_F(ListProgram, AFilterThatKeepsNothingExitsWith3) {
-    const std::string message = "tarnwick-list: no device matches --slot and --pid\n";
-    for (const Lines& filters :
-         std::vector<Lines>{{"--slot", "1"}, {"--pid", "1234"}, {"--slot", "0", "--pid", "0613"}}) {
-        SCOPED_TRACE(::testing::PrintToString(filters));
-        const ProgramRun plain = Run(filters);
+// What was found is printed still; each slot asked for that holds no device
+// is named, and a filter that keeps nothing otherwise is told once.
+TEST_F(ListProgram, ASlotWithoutADeviceOrAFilterThatKeepsNothingExitsWith3) {
+    struct Case {
+        Lines Arguments;
+        Lines Kept;
+        std::string Errors;
+    };
+    const std::string noMatch = "tarnwick-list: no device matches --slot and --pid\n";
+    const auto empty = [](int slot) {
+        return "tarnwick-list: no device in slot " + std::to_string(slot) + "\n";
+    };
+    const std::vector<Case> cases = {
+        {{"--slot", "1"}, {}, empty(1)},
+        {{"--pid", "1234"}, {}, noMatch},
+        {{"--slot", "0", "--pid", "0613"}, {}, noMatch},
+        {{"--slot", "17", "--slot", "1"}, DemoLines({6}), empty(1)},
+        {{"--slot", "30", "--slot", "0", "--slot", "1", "--slot", "30"},
+         DemoLines({0}),
+         empty(30) + empty(1)},
+        {{"--slot", "1", "--pid", "8002"}, {}, empty(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const ProgramRun plain = Run(c.Arguments);
         EXPECT_EQ(plain.ExitCode, 3);
-        EXPECT_EQ(plain.Output, "");
-        EXPECT_EQ(plain.Errors, message);
-        const ProgramRun json = Run(Joined({"--json"}, filters));
+        EXPECT_EQ(SplitLines(plain.Output), c.Kept);
+        EXPECT_EQ(plain.Errors, c.Errors);
+        const ProgramRun json = Run(Joined({"--json"}, c.Arguments));
         EXPECT_EQ(json.ExitCode, 3);
-        EXPECT_EQ(Json::parse(json.Output), Json::parse(R"({"format": 1, "devices": []})"));
-        EXPECT_EQ(json.Errors, message);
+        EXPECT_EQ(Json::parse(json.Output).at("devices").size(), c.Kept.size());
+        EXPECT_EQ(json.Errors, c.Errors);
     }
+    // A station's script: the serial number that was found, and the slot missed.
+    const ProgramRun serial = Run({"--slot", "17", "--slot", "1", "--serial"});
+    EXPECT_EQ(serial.ExitCode, 3);
+    EXPECT_EQ(serial.Output, "FEDCBA9876543210\n");
+    EXPECT_EQ(serial.Errors, empty(1));
     // No filter, no device: nothing to miss.
     ServeDevices("");
     EXPECT_EQ(Run({"--serial"}).ExitCode, 0);
@@ -368,10 +405,9 @@ TEST_F(ListProgram, ACatalogueThatCannotBeReadFailsWithItsReason) {
         arguments.erase(arguments.begin());
         const ProgramRun run = Run(arguments);
 #endif
-        EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Output, "");
-        EXPECT_EQ(run.Errors, "tarnwick-list: cannot read the catalogue " + c.File.string() + ": " +
-                                  std::make_error_code(c.Reason).message() + "\n");
+        ExpectFailure(run, 1,
+                      "tarnwick-list: cannot read the catalogue " + c.File.string() + ": " +
+                          std::make_error_code(c.Reason).message() + "\n");
     }
     // It failed before the library was bound.
     EXPECT_EQ(Calls(), Lines{});
@@ -402,6 +438,65 @@ TEST_F(ListProgram, ReadsTheCatalogueFromStandardInputAndFromPipes) {
         EXPECT_EQ(run.Errors, "");
     }
 #endif
+}
+
+TEST_F(ListProgram, AStandardInputThatCannotBeReadFailsWithItsReason) {
+    struct Case {
+        const char* Name;
+        std::filesystem::path Input;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+#ifdef _WIN32
+        {"closed", ClosedInput, std::system_category().message(ERROR_INVALID_HANDLE)},
+#else
+        {"closed", ClosedInput, std::make_error_code(std::errc::bad_file_descriptor).message()},
+        {"a folder", folder_.Path(), std::make_error_code(std::errc::is_a_directory).message()},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectFailure(
+            Run({"--catalogue", "-"}, OutputTo::File, Program, c.Input), 1,
+            "tarnwick-list: cannot read the catalogue from standard input: " + c.Reason + "\n");
+    }
+    EXPECT_EQ(Calls(), Lines{});
+}
+
+// Read, but no entry in it: the devices are listed unnamed, with one warning.
+TEST_F(ListProgram, WarnsOnceWhenANamedCatalogueHoldsNoEntry) {
+    struct Case {
+        const char* Name;
+        std::string Catalogue;
+        std::string Shown;
+    };
+    const char binary[] =
+        "\x7F"
+        "ELF\x02\x01\x00 not a catalogue\nNom=Card\n";
+    const std::string garbage =
+        folder_.Write("garbage.ini", std::string(binary, sizeof binary - 1)).string();
+    const std::string empty = folder_.Write("empty.ini", "").string();
+    const std::vector<Case> cases = {
+        {"garbage", garbage, garbage},
+        {"an empty file", empty, empty},
+        {"empty standard input", "-", "standard input"},
+#ifndef _WIN32
+        {"/dev/null", "/dev/null", "/dev/null"},
+#endif
+    };
+    ServeDevices("0 8002 1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProgramRun run = Run({"--catalogue", c.Catalogue});
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Output, "Unknown PID [8002] (Device #0)\n");
+        EXPECT_EQ(run.Errors, "tarnwick-list: the catalogue " + c.Shown +
+                                  " holds no entry; devices are not named\n");
+    }
+    // The exit status that --serial gives is its own.
+    const ProgramRun serial = Run({"--serial", "--catalogue", empty});
+    EXPECT_EQ(serial.ExitCode, 3);
+    EXPECT_EQ(SplitLines(serial.Errors).size(), 2u) << serial.Errors;
 }
 
 TEST_F(ListProgram, WarnsOnceWhenTheProgramsOwnCatalogueIsMissing) {
@@ -457,48 +552,29 @@ TEST_F(ListProgram, VerboseTellsTheLibraryTheCatalogueAndTheCalls) {
 #endif
 }
 
-struct CommandLineCase {
-    const char* Name;
-    Lines Arguments;
-    int ExitCode;
-    // Expected in standard output, or in standard error; "" for a stream left empty.
-    std::string InOutput;
-    std::string InErrors;
-};
-
-TEST_F(ListProgram, CommandLineStatusesAndTexts) {
+TEST_F(ListProgram, HelpAndVersionDoWhatTheFirstOfThemAsks) {
     const std::string usage = "Usage: tarnwick-list";
-    const std::vector<CommandLineCase> cases = {
-        {"help", {"--help"}, 0, usage, ""},
-        {"version", {"--version"}, 0, "tarnwick-list " TARNWICK_TEST_VERSION "\n", ""},
-        {"unknown option", {"--bogus"}, 2, "", "--bogus"},
-        {"stray argument", {"stray"}, 2, "", "stray"},
-        {"option without its value", {"--catalogue"}, 2, "", "--catalogue"},
-        {"short version", {"-V"}, 0, "tarnwick-list " TARNWICK_TEST_VERSION "\n", ""},
-        {"slot out of range", {"--slot", "32"}, 2, "", "--slot"},
-        {"slot not a number", {"--slot", "x"}, 2, "", "--slot"},
-        {"two slots to one option", {"--slot", "1", "3"}, 2, "", "3"},
-        {"pid not hexadecimal", {"--pid", "12G4"}, 2, "", "12G4"},
-        {"pid too long", {"--pid", "123456789"}, 2, "", "123456789"},
-        {"pid with a prefix", {"--pid", "0x12"}, 2, "", "0x12"},
-        {"json and serial", {"-j", "--serial"}, 2, "", "--json"},
+    const std::string version = "tarnwick-list " TARNWICK_TEST_VERSION "\n";
+    struct Case {
+        Lines Arguments;
+        bool Help;
     };
-    for (const CommandLineCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+    const std::vector<Case> cases = {
+        {{"--help"}, true},
+        {{"-h", "-V"}, true},
+        {{"--version"}, false},
+        {{"-V", "-h"}, false},
+        {{"-j", "--version", "--help"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
         const ProgramRun run = Run(c.Arguments);
-        EXPECT_EQ(run.ExitCode, c.ExitCode);
-        if (c.InOutput.empty()) {
-            EXPECT_EQ(run.Output, "");
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Errors, "");
+        if (c.Help) {
+            EXPECT_NE(run.Output.find(usage), std::string::npos) << run.Output;
         } else {
-            EXPECT_NE(run.Output.find(c.InOutput), std::string::npos) << run.Output;
-        }
-        if (c.InErrors.empty()) {
-            EXPECT_EQ(run.Errors, "");
-        } else {
-            EXPECT_NE(run.Errors.find(c.InErrors), std::string::npos) << run.Errors;
-        }
-        if (c.ExitCode == 2) {
-            EXPECT_NE(run.Errors.find(usage), std::string::npos) << run.Errors;
+            EXPECT_EQ(run.Output, version);
         }
     }
     const ProgramRun help = Run({"--help"});
@@ -508,6 +584,52 @@ TEST_F(ListProgram, CommandLineStatusesAndTexts) {
         help.Output.find("never sends the window's configuration byte read,\nGenericVendorRead"),
         std::string::npos)
         << help.Output;
+    EXPECT_EQ(Calls(), Lines{});
+}
+
+TEST_F(ListProgram, AWrongCommandLineIsToldInOneLineAndExitsWith2) {
+    struct Case {
+        Lines Arguments;
+        std::string Problem;
+    };
+    const std::string slot = "--slot takes a slot number from 0 to 31 in decimal digits, not ";
+    std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-jx"}, "unknown option '-x'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--slot", "1", "3"}, "unexpected argument '3'"},
+        {{"--", "--json"}, "unexpected argument '--json'"},
+        {{"--json=x"}, "--json takes no value"},
+        {{"--catalogue"}, "--catalogue needs a value"},
+        {{"-j", "--slot"}, "--slot needs a value"},
+        {{"--catalogue", "a", "--catalogue", "b"}, "--catalogue may be given only once"},
+        {{"--timeout", "1", "--timeout", "2"}, "--timeout may be given only once"},
+        {{"-j", "--serial"}, "--json and --serial cannot be used together"},
+        {{"--slot", "0", "--slot", "1e1"}, slot + "'1e1'"},
+    };
+    // Values that each option refuses, and what it takes instead.
+    const struct {
+        std::string Option;
+        std::string Takes;
+        Lines Values;
+    } refused[] = {
+        {"--slot",
+         "a slot number from 0 to 31 in decimal digits",
+         {"32", "x", "-1", "0x1f", " 3", "5 ", "+3", ""}},
+        {"--pid", "1 to 8 hexadecimal digits", {"12G4", "123456789", "0x12", ""}},
+        {"--timeout", "a whole number of seconds from 1 to 86400", {"0", "1.5", "86401", "x"}},
+    };
+    for (const auto& option : refused) {
+        for (const std::string& value : option.Values) {
+            cases.push_back({{option.Option, value},
+                             option.Option + " takes " + option.Takes + ", not '" + value + "'"});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        ExpectFailure(Run(c.Arguments), 2,
+                      "tarnwick-list: " + c.Problem + "\nTry 'tarnwick-list --help'.\n");
+    }
     // None of them reached the library.
     EXPECT_EQ(Calls(), Lines{});
 }
@@ -536,6 +658,11 @@ TEST_F(ListProgram, ALibraryThatCannotBeBoundGivesTheErrorBoxsMessage) {
          IncompleteFolder / file,
          {"--json"},
          "The device library " + file + " has no function GenericVendorRead: "},
+        // Bound on a thread of its own: the failure comes back from there.
+        {"library missing, with a timeout",
+         {},
+         {"--timeout", "60"},
+         "Cannot load the device library " + file + ": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -547,9 +674,7 @@ TEST_F(ListProgram, ALibraryThatCannotBeBoundGivesTheErrorBoxsMessage) {
                                    folder.Path() / CatalogueFileName);
         if (!c.Library.empty()) std::filesystem::copy_file(c.Library, folder.Path() / file);
         const ProgramRun run = Run(c.Arguments, OutputTo::File, copy);
-        EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Output, "");
-        EXPECT_EQ(run.Errors, "tarnwick-list: " + WindowsBindingMessage(folder.Path()) + "\n");
+        ExpectFailure(run, 1, "tarnwick-list: " + WindowsBindingMessage(folder.Path()) + "\n");
         EXPECT_EQ(run.Errors.rfind("tarnwick-list: " + c.Start, 0), 0u) << run.Errors;
     }
     EXPECT_EQ(Calls(), Lines{});
@@ -566,5 +691,79 @@ TEST_F(ListProgram, AClosedPipeEndsQuietlyAndAWriteErrorIsReported) {
     // Both scanned before they wrote.
     EXPECT_EQ(Calls(), Joined(DemoSetScanCalls, DemoSetScanCalls));
 }
+
+TEST_F(ListProgram, TimeoutNamesTheCallThatDidNotReturnAndExitsWith4) {
+    struct Case {
+        Lines Arguments;
+        std::string Errors;
+        std::string Call;
+    };
+    const std::vector<Case> cases = {
+        {{"--timeout", "1"},
+         "the device library did not return from GetDevices within 1 second",
+         "GetDevices -> 8002023D"},
+        {{"--json", "--redetect", "--timeout=2"},
+         "the device library did not return from ClearDevices within 2 seconds",
+         "ClearDevices"},
+    };
+    // Ten minutes a call: as good as never, for a test.
+    SetEnvironment("OSTREL_SIM_DELAY_MS", "600000");
+    Lines calls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        ExpectFailure(Run(c.Arguments), 4, "tarnwick-list: " + c.Errors + "\n");
+        // The stand-in library logs a call as it starts it.
+        calls.push_back(c.Call);
+        EXPECT_EQ(Calls(), calls);
+    }
+#ifndef _WIN32
+    // A devices file that nobody writes: the stand-in library, which reads it
+    // as it is loaded, never finishes loading.
+    const std::filesystem::path unwritten = folder_.Path() / "unwritten";
+    ASSERT_EQ(::mkfifo(unwritten.c_str(), 0600), 0);
+    SetEnvironment("OSTREL_SIM_DEVICES", unwritten.string());
+    const ProgramRun loading = Run({"--timeout", "1"});
+    EXPECT_EQ(loading.ExitCode, 4);
+    EXPECT_EQ(loading.Errors,
+              "tarnwick-list: the device library did not finish loading within 1 second\n");
+    EXPECT_EQ(Calls(), calls);
+    UnsetEnvironment("OSTREL_SIM_DEVICES");
+#endif
+    // Calls that return in time change nothing.
+    UnsetEnvironment("OSTREL_SIM_DELAY_MS");
+    const ProgramRun run = Run({"--timeout", "60", "-v"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(SplitLines(run.Output), DemoSetLines);
+    EXPECT_EQ(SplitLines(run.Errors).back(),
+              "tarnwick-list: " + std::to_string(DemoSetScanCalls.size()) + " library calls");
+    EXPECT_EQ(Calls(), Joined(calls, DemoSetScanCalls));
+}
+
+#ifndef _WIN32
+// The program's folder is where the library and the catalogue come from, and
+// only /proc tells it; without /proc nothing else is trusted instead.
+TEST_F(ListProgram, WithoutProcItCannotFindItsFolderAndSaysWhy) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers read /proc themselves, and LeakSanitizer fails without it";
+#endif
+    // An empty file system over /proc, in a mount namespace of the run's own;
+    // in a user namespace of its own too, where the test is not root.
+    Lines arguments;
+    if (::geteuid() != 0) arguments = {"--user", "--map-root-user"};
+    arguments = Joined(arguments, {"--mount", "sh", "-c",
+                                   "mount -t tmpfs tarnwick-no-proc /proc || exit 125; "
+                                   "exec \"$0\" \"$@\"",
+                                   Program.string(), "--slot", "0"});
+    const ProgramRun run = Run(arguments, OutputTo::File, "/usr/bin/unshare");
+    if (run.ExitCode == 125 || run.Errors.rfind("unshare: ", 0) == 0) {
+        GTEST_SKIP() << "cannot hide /proc here (that takes root, or user namespaces): "
+                     << run.Errors;
+    }
+    ExpectFailure(run, 1,
+                  "tarnwick-list: cannot find the program's own folder because /proc is not "
+                  "mounted\n");
+    EXPECT_EQ(Calls(), Lines{});
+}
+#endif
 
 }  // namespace

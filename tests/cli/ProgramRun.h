@@ -25,6 +25,9 @@ struct ProgramRun {
     std::string Errors;
 };
 
+// As `input`: no standard input at all, as `<&-` leaves it.
+inline const std::filesystem::path ClosedInput = "<closed standard input>";
+
 // `arguments` are UTF-8 on Windows; `scratch` takes the files of the streams.
 // Standard input reads `input`, or nothing when it is empty.
 ProgramRun RunProgram(const std::filesystem::path& program,

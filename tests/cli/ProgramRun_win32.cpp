@@ -86,10 +86,12 @@ int RunWith(const std::filesystem::path& program, const std::vector<std::string>
 int RunToEnd(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& inputFile, const std::filesystem::path& outputFile,
              const std::filesystem::path& errorFile, OutputTo output) {
-    Inherited input(OpenFile(inputFile.empty() ? std::filesystem::path(L"NUL") : inputFile,
-                             GENERIC_READ, OPEN_EXISTING));
     Inherited out(OutputHandle(output, outputFile));
     Inherited errors(OpenFile(errorFile, GENERIC_WRITE, CREATE_ALWAYS));
+    if (inputFile == ClosedInput)
+        return RunWith(program, arguments, nullptr, out.Get(), errors.Get());
+    Inherited input(OpenFile(inputFile.empty() ? std::filesystem::path(L"NUL") : inputFile,
+                             GENERIC_READ, OPEN_EXISTING));
     return RunWith(program, arguments, input.Get(), out.Get(), errors.Get());
 }
 
