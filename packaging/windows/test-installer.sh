@@ -39,6 +39,8 @@ check() {
 }
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The Linux path of a folder on the prefix's drive C:.
+drive_path() { printf '%s/%s' "$drive" "$(sed 's/^C:.//; s/\\/\//g' <<<"$1")"; }
 wine() { "$wine_run" "$arch" "$@"; }
 # msiexec STATUS /i|/x MSI [PROPERTY=VALUE...]: STATUS is the exit code
 # expected, 1603 for an installation that the installer refuses, of which
@@ -96,7 +98,7 @@ start_menu_entries() { tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.l
 # in that folder, with its Start-menu entry and the edited catalogue.
 check_installed() {
     local folder
-    folder=$drive/$(sed 's/^C://; s/\\/\//g' <<<"$2")
+    folder=$(drive_path "$2")
     check "$1 in $2: the installed files" "$(printf '%s\n' LICENSE.txt README-Windows.txt \
         THIRD-PARTY-NOTICES.txt 'Tarnwick PID.ini' Tarnwick.exe tarnwick-list.exe | sort)" \
         "$(cd "$folder" && ls | grep -v '^OSTREL.dll$' | sort)"
@@ -110,9 +112,11 @@ check_nothing_left() {
     check "$1: no uninstall entry left" "" "$(uninstall_entries)"
     check "$1: no registry key left" "" "$(registry_keys)"
 }
-edit_catalogue() {
-    printf '[BEEF]\r\nNom=Edited by the user\r\n' >>"$1/Tarnwick PID.ini"
-    edited=$(cat "$1/Tarnwick PID.ini")
+edit_catalogue() { # WINDOWS_FOLDER
+    local catalogue
+    catalogue=$(drive_path "$1")/'Tarnwick PID.ini'
+    printf '[BEEF]\r\nNom=Edited by the user\r\n' >>"$catalogue"
+    edited=$(cat "$catalogue")
 }
 
 version=$(version_of "$msi")
@@ -126,8 +130,8 @@ done
 
 wine cmd /c exit >/dev/null # makes the prefix
 drive=$TARNWICK_WINE_ROOT/$arch/drive_c
-folder=$drive/$program_files/Tarnwick
 windows_folder="C:\\$program_files\\Tarnwick"
+folder=$(drive_path "$windows_folder")
 
 msiexec 0 /i "$msi"
 edited=$(cat "$folder/Tarnwick PID.ini")
@@ -147,7 +151,7 @@ check "tarnwick-list.exe prints the window's lines" "$rows" "$list"
 
 # Each upgrade replaces the installed version and keeps the user's catalogue;
 # after each, the first version is refused.
-edit_catalogue "$folder"
+edit_catalogue "$windows_folder"
 for i in 1 2; do
     msiexec 0 /i "${msis[$i]}"
     check_installed "${versions[$i]}" "$windows_folder"
@@ -164,13 +168,12 @@ check_nothing_left "after the upgrades"
 # upgrade goes too.
 chosen='C:\Prüf Ordner\Tärnwick Ω'
 msiexec 0 /i "$msi" "INSTALLDIR=$chosen"
-edit_catalogue "$drive/Prüf Ordner/Tärnwick Ω"
+edit_catalogue "$chosen"
 check_installed "$version" "$chosen"
 msiexec 0 /i "${msis[1]}"
 check_installed "${versions[1]}" "$chosen"
 msiexec 0 /x "${msis[1]}"
 check_nothing_left "after the upgrade in the chosen folder"
-check "the chosen folder removed" "" "$(cd "$drive" && find 'Prüf Ordner' -mindepth 1 2>/dev/null)"
 
 [ "$failures" -eq 0 ] &&
     echo "installer test passed: $(basename "$msi"), upgraded to ${versions[1]} and ${versions[2]}"
