@@ -21,7 +21,7 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64   # the cross compilers
     libgtest-dev                              # GoogleTest's sources, built for Windows
     libcli11-dev nlohmann-json3-dev           # tarnwick-list.exe: header-only, for Windows too
-    python3                                   # the icon's conversion (app/win32/xpm-to-ico.py)
+    librsvg2-bin icoutils                     # the icon, drawn from its SVG, and its test
     wine wine32:i386 wine64                   # the tests, under Wine
     xvfb xauth                                # xvfb-run: the window tests' X server
     wixl msitools faketime                    # the installers (packaging/windows/BuildMsi.cmake) and their test

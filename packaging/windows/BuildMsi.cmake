@@ -43,7 +43,7 @@ file(COPY_FILE ${ICON} ${work}/Tarnwick.ico)
 set(defines -D Arch=${ARCH} -D Version=${VERSION} -D ProductCode=${product_code}
             -D Stage=${stage_name})
 # Components keep their GUIDs from version to version.
-foreach(component Program ListProgram Catalogue Documents)
+foreach(component Program ListProgram Catalogue InstallFolder Documents)
     string(UUID guid NAMESPACE ${namespace} NAME "component ${ARCH} ${component}" TYPE SHA1 UPPER)
     list(APPEND defines -D ${component}Guid=${guid})
 endforeach()
@@ -67,13 +67,13 @@ execute_process(COMMAND ${at_epoch} ${wixl_path} -a ${ARCH} ${defines} -o ${OUTP
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "wixl failed: ${errors}")
 endif()
-# wixl removes the old version first; moved behind the whole installation
-# (Wine runs the removal at once, before the files of the new version are
-# copied), it leaves the files that both versions share. The catalogue is
-# never overwritten, as Wine's installer would overwrite an edited one that
-# Windows' keeps: an upgrade keeps it, edited or not; uninstalling removes it.
-# wixl reads no version resources: the programs' versions, which decide that
-# an upgrade replaces them, are the ones their resources carry.
+# What wixl cannot say. The action that sets the uninstall entry's folder is
+# an immediate one: wixl makes it deferred, where nothing reads the property. The
+# catalogue is never overwritten, as Wine's installer would overwrite an
+# edited one that Windows' keeps: an upgrade keeps it, edited or not;
+# uninstalling removes it. wixl reads no version resources: the programs'
+# versions, which decide that an upgrade replaces them, are the ones their
+# resources carry.
 if(ARCH STREQUAL x64)
     set(template "x64;1033")
     set(never_overwrite 384) # msidbComponentAttributes64bit | ...NeverOverwrite
@@ -82,7 +82,7 @@ else()
     set(never_overwrite 128)
 endif()
 execute_process(COMMAND ${at_epoch} ${msibuild_path} ${OUTPUT}
-                        -q "UPDATE InstallExecuteSequence SET Sequence = 6650 WHERE Action = 'RemoveExistingProducts'"
+                        -q "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'"
                         -q "UPDATE Component SET Attributes = ${never_overwrite} WHERE Component = 'Catalogue'"
                         -q "UPDATE File SET Version = '${VERSION}.0' WHERE File = 'Tarnwick.exe' OR File = 'tarnwick_list.exe'"
                         -s "Tarnwick ${VERSION}" "The Tarnwick developers" "${template}" "{${package_code}}"

@@ -3,8 +3,10 @@
 # Installs the Windows installer quietly in a Wine prefix of its own, checks
 # the installed files, the Start-menu entry and the uninstall entry, runs the
 # installed Tarnwick.exe (through ProgramUnderWine.exe) and tarnwick-list.exe
-# beside the stand-in OSTREL.dll, upgrades to a newer version over an edited
-# catalogue, uninstalls, and checks that nothing of Tarnwick is left.
+# beside the stand-in OSTREL.dll, upgrades twice over an edited catalogue,
+# tries a downgrade, uninstalls, and checks that nothing of Tarnwick is left.
+# Then the same into a folder of the user's choice, upgraded without naming
+# the folder again.
 #
 # usage: test-installer.sh win32|win64 PROGRAM_FILES TARNWICK.MSI PROGRAMUNDERWINE.EXE
 #            OSTREL.DLL BUILDMSI.CMAKE CMAKE [OPTION...]
@@ -37,45 +39,103 @@ check() {
 }
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The Linux path of a folder on the prefix's drive C:.
+drive_path() { printf '%s/%s' "$drive" "$(sed 's/^C:.//; s/\\/\//g' <<<"$1")"; }
 wine() { "$wine_run" "$arch" "$@"; }
+# msiexec STATUS /i|/x MSI [PROPERTY=VALUE...]: STATUS is the exit code
+# expected, 1603 for an installation that the installer refuses, of which
+# Unix keeps the low byte.
 msiexec() {
-    local status=0
-    wine msiexec "$1" "$(windows_path "$2")" /qn || status=$?
-    check "msiexec $1 $(basename "$2") succeeds" 0 "$status"
+    local expected=$1 option=$2 msi=$3 status=0
+    shift 3
+    wine msiexec "$option" "$(windows_path "$msi")" /qn "$@" || status=$?
+    check "msiexec $option $(basename "$msi") $* ends with $expected" $((expected % 256)) "$status"
 }
 version_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'; }
 
+# A registry key with its subkeys, as "reg export" writes them: in UTF-16,
+# whereas "reg query" writes the OEM code page, which has no "Ω". Nothing
+# for a key that is not there.
+registry() {
+    local file=$TARNWICK_WINE_ROOT/export.reg
+    rm -f "$file"
+    wine reg export "$1" "$(windows_path "$file")" /y >/dev/null 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep -v '^Windows Registry Editor\|^$'
+}
 # The uninstall entries that name Tarnwick, one line each: name, version,
-# publisher; 64-bit Windows keeps those of 32-bit programs apart.
+# publisher, folder; 64-bit Windows keeps those of 32-bit programs apart.
 uninstall_entries() {
     local view
     for view in '' 'WOW6432Node\'; do
-        wine reg query "HKLM\\Software\\${view}Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null ||
-            true
-    done | tr -d '\r' |
-        awk '/^HKEY/ { if (name ~ /Tarnwick/) print name "|" version "|" publisher
-                       name = version = publisher = "" }
-             $1 == "DisplayName" { name = substr($0, index($0, "REG_SZ") + 10) }
-             $1 == "DisplayVersion" { version = substr($0, index($0, "REG_SZ") + 10) }
-             $1 == "Publisher" { publisher = substr($0, index($0, "REG_SZ") + 10) }
-             END { if (name ~ /Tarnwick/) print name "|" version "|" publisher }'
+        registry "HKLM\\Software\\${view}Microsoft\\Windows\\CurrentVersion\\Uninstall"
+    done |
+        awk 'function entry() { if (value["DisplayName"] ~ /Tarnwick/)
+                                    print value["DisplayName"] "|" value["DisplayVersion"] "|" \
+                                          value["Publisher"] "|" value["InstallLocation"]
+                                split("", value) }
+             /^\[/ { entry() }
+             /^"[A-Za-z]+"="/ { i = index($0, "\"=\"")
+                                text = substr($0, i + 3, length($0) - i - 3)
+                                gsub(/\\\\/, "\\", text)
+                                value[substr($0, 2, i - 2)] = text }
+             END { entry() }'
+}
+# Tarnwick's own registry keys, in either view.
+registry_keys() {
+    local view
+    for view in '' 'WOW6432Node\'; do
+        registry "HKLM\\Software\\${view}Tarnwick"
+    done
 }
 
 # Every file or folder of the prefix's drive that Tarnwick's name is in:
-# the program's folder, its Start-menu entry, the installer's copies.
-tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' | sort); }
+# the program's folder (the chosen one "Tärnwick"), its Start-menu entry,
+# the installer's copies.
+tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' -o -iname '*tärnwick*' | sort); }
+start_menu_entries() { tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.lnk$' || true; }
+
+# check_installed VERSION WINDOWS_FOLDER: that version is the one installed,
+# in that folder, with its Start-menu entry and the edited catalogue.
+check_installed() {
+    local folder
+    folder=$(drive_path "$2")
+    check "$1 in $2: the installed files" "$(printf '%s\n' LICENSE.txt README-Windows.txt \
+        THIRD-PARTY-NOTICES.txt 'Tarnwick PID.ini' Tarnwick.exe tarnwick-list.exe | sort)" \
+        "$(cd "$folder" && ls | grep -v '^OSTREL.dll$' | sort)"
+    check "$1 in $2: one uninstall entry, with the folder" \
+        "Tarnwick|$1|The Tarnwick developers|$2\\" "$(uninstall_entries)"
+    check "$1 in $2: one Start-menu entry" 1 "$(start_menu_entries)"
+    check "$1 in $2: the edited catalogue kept" "$edited" "$(cat "$folder/Tarnwick PID.ini")"
+}
+check_nothing_left() {
+    check "$1: nothing of Tarnwick left on the drive" "" "$(tarnwick_files)"
+    check "$1: no uninstall entry left" "" "$(uninstall_entries)"
+    check "$1: no registry key left" "" "$(registry_keys)"
+}
+edit_catalogue() { # WINDOWS_FOLDER
+    local catalogue
+    catalogue=$(drive_path "$1")/'Tarnwick PID.ini'
+    printf '[BEEF]\r\nNom=Edited by the user\r\n' >>"$catalogue"
+    edited=$(cat "$catalogue")
+}
 
 version=$(version_of "$msi")
+IFS=. read -r major minor patch <<<"$version"
+versions=("$version" "$major.$minor.$((patch + 1))" "$major.$minor.$((patch + 2))")
+msis=("$msi")
+for newer in "${versions[@]:1}"; do
+    msis+=("$TARNWICK_WINE_ROOT/Tarnwick-$newer.msi")
+    "$@" -DVERSION="$newer" -DOUTPUT="${msis[-1]}" -P "$build_msi"
+done
+
 wine cmd /c exit >/dev/null # makes the prefix
 drive=$TARNWICK_WINE_ROOT/$arch/drive_c
-folder=$drive/$program_files/Tarnwick
 windows_folder="C:\\$program_files\\Tarnwick"
+folder=$(drive_path "$windows_folder")
 
-msiexec /i "$msi"
-check "the installed files" "$(printf '%s\n' LICENSE.txt README-Windows.txt THIRD-PARTY-NOTICES.txt \
-    'Tarnwick PID.ini' Tarnwick.exe tarnwick-list.exe | sort)" "$(ls "$folder" | sort)"
-check "one Start-menu entry" 1 "$(tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.lnk$')"
-check "the uninstall entry" "Tarnwick|$version|The Tarnwick developers" "$(uninstall_entries)"
+msiexec 0 /i "$msi"
+edited=$(cat "$folder/Tarnwick PID.ini")
+check_installed "$version" "$windows_folder"
 
 # The installed programs, with the stand-in library put beside them as the
 # maker's would be.
@@ -89,24 +149,32 @@ list=$(wine "$windows_folder\\tarnwick-list.exe" | tr -d '\r') ||
 [ -n "$rows" ] || fail "the window shows device lines"
 check "tarnwick-list.exe prints the window's lines" "$rows" "$list"
 
-# An upgrade replaces the installed version, and keeps the user's catalogue.
-IFS=. read -r major minor patch <<<"$version"
-newer=$major.$minor.$((patch + 1))
-"$@" -DVERSION="$newer" -DOUTPUT="$TARNWICK_WINE_ROOT/Tarnwick-$newer.msi" -P "$build_msi"
-printf '[BEEF]\r\nNom=Edited by the user\r\n' >>"$folder/Tarnwick PID.ini"
-edited=$(cat "$folder/Tarnwick PID.ini")
-msiexec /i "$TARNWICK_WINE_ROOT/Tarnwick-$newer.msi"
-check "the upgrade keeps the edited catalogue" "$edited" "$(cat "$folder/Tarnwick PID.ini")"
-check "one uninstall entry, the newer version's" "Tarnwick|$newer|The Tarnwick developers" \
-    "$(uninstall_entries)"
-check "one Start-menu entry after the upgrade" 1 \
-    "$(tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.lnk$')"
+# Each upgrade replaces the installed version and keeps the user's catalogue;
+# after each, the first version is refused.
+edit_catalogue "$windows_folder"
+for i in 1 2; do
+    msiexec 0 /i "${msis[$i]}"
+    check_installed "${versions[$i]}" "$windows_folder"
+    msiexec 1603 /i "$msi"
+    check_installed "${versions[$i]}" "$windows_folder"
+done
 
 # The library is the user's own file, which uninstalling leaves alone.
 rm "$folder/OSTREL.dll"
-msiexec /x "$TARNWICK_WINE_ROOT/Tarnwick-$newer.msi"
-check "nothing of Tarnwick left on the drive" "" "$(tarnwick_files)"
-check "no uninstall entry left" "" "$(uninstall_entries)"
+msiexec 0 /x "${msis[2]}"
+check_nothing_left "after the upgrades"
 
-[ "$failures" -eq 0 ] && echo "installer test passed: $(basename "$msi"), upgraded to $newer"
+# A folder of the user's choice, outside the ANSI code page, is where the
+# upgrade goes too.
+chosen='C:\Prüf Ordner\Tärnwick Ω'
+msiexec 0 /i "$msi" "INSTALLDIR=$chosen"
+edit_catalogue "$chosen"
+check_installed "$version" "$chosen"
+msiexec 0 /i "${msis[1]}"
+check_installed "${versions[1]}" "$chosen"
+msiexec 0 /x "${msis[1]}"
+check_nothing_left "after the upgrade in the chosen folder"
+
+[ "$failures" -eq 0 ] &&
+    echo "installer test passed: $(basename "$msi"), upgraded to ${versions[1]} and ${versions[2]}"
 exit $((failures > 0))
