@@ -140,8 +140,13 @@ std::optional<Program> Start(const std::filesystem::path& exe,
     // Idle for the first time: the window is shown, and the program does the
     // idle step before it takes the first of the messages below.
     WaitForInputIdle(program.Process.hProcess, INFINITE);
-    program.Window = FindWindowW(Win32MainForm::ClassName, Win32MainForm::Caption);
-    if (program.Window == nullptr) {
+    // Wine may report the program idle before its window is findable on a
+    // loaded machine, so the window is looked for a while.
+    const bool found = Until([&] {
+        program.Window = FindWindowW(Win32MainForm::ClassName, Win32MainForm::Caption);
+        return program.Window != nullptr;
+    });
+    if (!found) {
         std::fprintf(stderr, "FAIL: no window captioned OSTREL Read Device SerialNumbers\n");
         TerminateProcess(program.Process.hProcess, 1);
         return std::nullopt;
