@@ -41,12 +41,14 @@ int main(int argc, char* argv[]) {
     QtIdleHost idleHost(application);
     {
         QtMainForm mainForm(application, unit);
+        errorBox.SetParent(&mainForm);
         mainForm.ShowCentred();
         QApplication::exec();
+        errorBox.SetParent(nullptr);
     }
     // Operators copy, close, then paste: the copied line outlives the window.
     try {
-        KeepClipboardAfterExit(programFolder / "tarnwick-clipboard-keeper");
+        KeepClipboardAfterExit(programFolder);
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "Tarnwick: %s\n", error.what());
     }

@@ -1,0 +1,218 @@
+# SPDX-License-Identifier: MIT
+"""What the tests of the program on a Wayland compositor of their own share:
+sway on its headless backend, with XWayland, run as an unprivileged user when
+the test runs as root (sway refuses root; CI runs as root), with a runtime
+folder of its own; the program copied where that user can read it; input
+through wtype; the clipboard read with wl-paste and with an X client.
+
+Missing tools: scripts/install-deps.sh installs every tool these tests use
+(sway, xwayland, wtype, wl-clipboard, xclip, python3-xlib), so a missing one
+is a fault of the machine's set-up. A test fails on it, naming the Debian
+package; none skips.
+
+usage (inside the compositor's session, as its user):
+  wayland_support.py --x-paste   prints the X CLIPBOARD's text, read from a
+                                 window of its own that has the focus
+"""
+import glob
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import xvfb_support as xs
+
+# The user that runs the compositor and its clients when the test is root;
+# no account is created for it.
+USER = "nobody"
+APP_ID = "org.tarnwick.tarnwick"
+
+
+def as_user():
+    """The command prefix that runs a command as the session's user."""
+    if os.getuid() != 0:
+        return []
+    xs.require("setpriv", "util-linux")
+    return ["setpriv", f"--reuid={USER}", f"--regid={pwd.getpwnam(USER).pw_gid}", "--clear-groups"]
+
+
+def readable_copy(files, folder):
+    """Copies `files` into `folder`, which the session's user can read: the
+    build tree may not be."""
+    os.makedirs(folder, exist_ok=True)
+    for path in files:
+        shutil.copy2(path, folder)
+    os.chmod(folder, 0o755)
+    for name in os.listdir(folder):
+        os.chmod(os.path.join(folder, name), 0o755)
+    return folder
+
+
+class Sway:
+    """sway on the headless backend with one output and XWayland started at
+    once; use as a context manager."""
+
+    def __init__(self, scale=1):
+        for tool, package in (("sway", "sway"), ("swaymsg", "sway"), ("Xwayland", "xwayland"),
+                              ("wtype", "wtype"), ("wl-paste", "wl-clipboard"),
+                              ("wl-copy", "wl-clipboard"), ("xclip", "xclip")):
+            xs.require(tool, package)
+        self.folder = tempfile.mkdtemp(prefix="tarnwick-sway-")
+        os.chmod(self.folder, 0o755)
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        if os.getuid() == 0:
+            user = pwd.getpwnam(USER)
+            os.chown(self.runtime, user.pw_uid, user.pw_gid)
+        config = os.path.join(self.folder, "config")
+        with open(config, "w") as f:
+            f.write(f"xwayland force\noutput HEADLESS-1 resolution 1280x1024 scale {scale}\n")
+        os.chmod(config, 0o644)
+        # The reader below runs as the session's user, who may not read the source tree.
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.scripts = readable_copy([os.path.join(here, name) for name in
+                                      ("wayland_support.py", "xvfb_support.py")],
+                                     os.path.join(self.folder, "scripts"))
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime}
+        self.log = open(os.path.join(self.folder, "sway.log"), "w")
+        self.process = subprocess.Popen(
+            as_user() + ["env", "-i", *self.assignments(WLR_BACKENDS="headless",
+                                                        WLR_RENDERER="pixman",
+                                                        WLR_LIBINPUT_NO_DEVICES="1"),
+                         "sway", "-c", config], stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            self.env.update(self.wait_for_session())
+        except BaseException:
+            self.__exit__()
+            raise
+
+    def assignments(self, **extra):
+        return [f"{name}={value}" for name, value in dict(self.env, **extra).items()]
+
+    def wait_for_session(self):
+        """WAYLAND_DISPLAY, SWAYSOCK and XWayland's DISPLAY, once all are up."""
+        until = xs.deadline()
+        while time.monotonic() < until:
+            if self.process.poll() is not None:
+                raise RuntimeError(f"sway ended with {self.process.returncode}; see its log")
+            sockets = [os.path.basename(p) for p in glob.glob(os.path.join(self.runtime, "wayland-*"))
+                       if not p.endswith(".lock")]
+            ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
+            # XWayland's lock file holds the pid of sway, which opened its socket.
+            display = None
+            for lock in glob.glob("/tmp/.X*-lock"):
+                try:
+                    with open(lock) as f:
+                        if int(f.read().strip(" \n\0") or 0) == self.process.pid:
+                            display = ":" + os.path.basename(lock)[2:-5]
+                except (OSError, ValueError):
+                    pass
+            if sockets and ipc and display:
+                return {"WAYLAND_DISPLAY": sockets[0], "SWAYSOCK": ipc[0], "DISPLAY": display}
+            time.sleep(0.05)
+        raise RuntimeError("sway's session did not come up")
+
+    def command(self, args, unset=(), **extra):
+        """`args` as the session's user, in the session's environment with
+        `extra` set and the variables in `unset` left out."""
+        env = {k: v for k, v in dict(self.env, **extra).items() if k not in unset}
+        return as_user() + ["env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
+
+    def run(self, args, **kwargs):
+        return subprocess.run(self.command(args), capture_output=True, timeout=xs.BOUND_SECONDS,
+                              **kwargs)
+
+    def tree(self):
+        return json.loads(self.run(["swaymsg", "-t", "get_tree"]).stdout)
+
+    def windows(self):
+        """Every window in sway's tree: app_id (or X class), shell, pid, and
+        whether it floats."""
+        found = []
+
+        def walk(node, floating):
+            if node.get("pid"):
+                found.append({"app_id": node.get("app_id") or
+                              (node.get("window_properties") or {}).get("class"),
+                              "shell": node.get("shell"), "pid": node["pid"],
+                              "name": node.get("name"), "floating": floating})
+            for child in node.get("nodes", []):
+                walk(child, floating)
+            for child in node.get("floating_nodes", []):
+                walk(child, True)
+
+        walk(self.tree(), False)
+        return found
+
+    def wait_for_window(self, accept):
+        until = xs.deadline()
+        while time.monotonic() < until:
+            for window in self.windows():
+                if accept(window):
+                    return window
+            time.sleep(0.05)
+        return None
+
+    def keys(self, *args):
+        """wtype's arguments. Each wtype makes a keyboard of its own, and a
+        key pressed before the window has seen it arrive would be lost: it
+        waits first."""
+        self.run(["wtype", "-s", "300", *args])
+
+    def close(self, pid):
+        """Asks the window of process `pid` to close, as its close button does."""
+        self.run(["swaymsg", f"[pid={pid}]", "kill"])
+
+    def wayland_paste(self):
+        """The clipboard's text as wl-paste reads it; None when it is empty."""
+        done = self.run(["wl-paste", "--no-newline"])
+        return done.stdout.decode() if done.returncode == 0 else None
+
+    def x_paste(self):
+        """The clipboard's text as an X client reads it. sway lets an X
+        client read the Wayland selection only while an X window has the
+        focus: the reader maps one of its own first."""
+        done = self.run(["/usr/bin/python3", "-B", os.path.join(self.scripts, "wayland_support.py"),
+                         "--x-paste"])
+        return done.stdout.decode() if done.returncode == 0 else None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        """Ends sway (XWayland ends with it) and removes its folder."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def x_paste_with_focus():
+    from Xlib import X, display
+
+    d = display.Display()
+    screen = d.screen()
+    window = screen.root.create_window(0, 0, 64, 64, 0, screen.root_depth, X.InputOutput,
+                                       X.CopyFromParent, background_pixel=screen.white_pixel,
+                                       event_mask=X.FocusChangeMask)
+    window.set_wm_name("Tarnwick test reader")
+    window.map()
+    d.flush()
+    until = xs.deadline()
+    while (event := xs.next_event(d, until)) is not None and event.type != X.FocusIn:
+        pass
+    if event is None:
+        sys.exit("the reader's window got no focus")
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                          timeout=xs.BOUND_SECONDS)
+    sys.stdout.buffer.write(done.stdout)
+    sys.exit(done.returncode)
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["--x-paste"]:
+    x_paste_with_focus()
