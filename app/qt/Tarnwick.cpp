@@ -22,7 +22,7 @@
 
 int main(int argc, char* argv[]) {
     ExitUnlessADisplayIsGiven(argc, argv);
-    std::optional<PlatformFailureExits> platformFailureExits(std::in_place);
+    std::optional<PlatformFailureExits> platformFailureExits(std::in_place, argc, argv);
     // Takes Qt's own options, such as -platform; the program has none.
     QApplication qtApplication(argc, argv);
     platformFailureExits.reset();
