@@ -2,11 +2,14 @@
 """What the tests of the program on a Wayland compositor of their own share:
 sway on its headless backend, with XWayland, run as an unprivileged user when
 the test runs as root (sway refuses root; CI runs as root), with a runtime
-folder of its own; the program copied where that user can read it; input
-through wtype; the clipboard read with wl-paste and with an X client.
+folder of its own, input through wtype; and Mutter nested in an Xvfb of its
+own inside a D-Bus session, with XWayland, input through xdotool. The
+program is copied where the session's user can read it; the clipboard is
+read with wl-paste and with an X client.
 
 Missing tools: scripts/install-deps.sh installs every tool these tests use
-(sway, xwayland, wtype, wl-clipboard, xclip, python3-xlib), so a missing one
+(sway, mutter, xwayland, wtype, xdotool, wl-clipboard, xclip, dbus-daemon,
+python3-xlib), so a missing one
 is a fault of the machine's set-up. A test fails on it, naming the Debian
 package; none skips.
 
@@ -18,6 +21,7 @@ import glob
 import json
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -61,6 +65,7 @@ class Sway:
                               ("wtype", "wtype"), ("wl-paste", "wl-clipboard"),
                               ("wl-copy", "wl-clipboard"), ("xclip", "xclip")):
             xs.require(tool, package)
+        self.prefix = as_user()
         self.folder = tempfile.mkdtemp(prefix="tarnwick-sway-")
         os.chmod(self.folder, 0o755)
         self.runtime = os.path.join(self.folder, "runtime")
@@ -80,10 +85,14 @@ class Sway:
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime}
         self.log = open(os.path.join(self.folder, "sway.log"), "w")
         self.process = subprocess.Popen(
-            as_user() + ["env", "-i", *self.assignments(WLR_BACKENDS="headless",
+            self.prefix + ["env", "-i", *self.assignments(WLR_BACKENDS="headless",
                                                         WLR_RENDERER="pixman",
                                                         WLR_LIBINPUT_NO_DEVICES="1"),
                          "sway", "-c", config], stdout=self.log, stderr=subprocess.STDOUT)
+        self.join_session()
+
+    def join_session(self):
+        """Takes the session's variables once it is up; ends it if it does not come."""
         try:
             self.env.update(self.wait_for_session())
         except BaseException:
@@ -120,7 +129,7 @@ class Sway:
         """`args` as the session's user, in the session's environment with
         `extra` set and the variables in `unset` left out."""
         env = {k: v for k, v in dict(self.env, **extra).items() if k not in unset}
-        return as_user() + ["env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
+        return self.prefix + ["env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
 
     def run(self, args, **kwargs):
         return subprocess.run(self.command(args), capture_output=True, timeout=xs.BOUND_SECONDS,
@@ -157,17 +166,29 @@ class Sway:
             time.sleep(0.05)
         return None
 
-    def keys(self, *args):
-        """wtype's arguments. Each wtype makes a keyboard of its own, and a
-        key pressed before the window has seen it arrive would be lost: it
-        waits first."""
+    def window_of(self, process, platform):
+        """The shell and app id of the main window of `process` once it has mapped."""
+        return self.wait_for_window(lambda w: w["pid"] == process.pid and w["name"] == xs.CAPTION)
+
+    def keys(self, *keys):
+        """Presses the keys given as xdotool names them, "ctrl+c" say. Each
+        wtype makes a keyboard of its own, and a key pressed before the
+        window has seen it arrive would be lost: it waits first."""
+        args = []
+        for key in keys:
+            *modifiers, name = key.split("+")
+            for modifier in modifiers:
+                args += ["-M", modifier]
+            args += ["-k", name] if len(name) > 1 else [name]
+            for modifier in reversed(modifiers):
+                args += ["-m", modifier]
         self.run(["wtype", "-s", "300", *args])
 
-    def close(self, pid):
-        """Asks the window of process `pid` to close, as its close button does."""
-        self.run(["swaymsg", f"[pid={pid}]", "kill"])
+    def close(self, process):
+        """Asks the window of `process` to close, as its close button does."""
+        self.run(["swaymsg", f"[pid={process.pid}]", "kill"])
 
-    def wayland_paste(self):
+    def wayland_paste(self):  # shared with Mutter below
         """The clipboard's text as wl-paste reads it; None when it is empty."""
         done = self.run(["wl-paste", "--no-newline"])
         return done.stdout.decode() if done.returncode == 0 else None
@@ -190,6 +211,97 @@ class Sway:
             self.process.wait()
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Mutter(Sway):
+    """Mutter nested in an Xvfb of its own, in a D-Bus session of its own,
+    with XWayland; as the test's own user (Mutter runs as root)."""
+
+    def __init__(self):
+        for tool, package in (("mutter", "mutter"), ("dbus-run-session", "dbus-bin"),
+                              ("Xwayland", "xwayland"), ("xdotool", "xdotool"),
+                              ("wl-paste", "wl-clipboard"), ("wl-copy", "wl-clipboard"),
+                              ("xclip", "xclip")):
+            xs.require(tool, package)
+        self.prefix = []
+        self.folder = tempfile.mkdtemp(prefix="tarnwick-mutter-")
+        self.scripts = os.path.dirname(os.path.abspath(__file__))
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.server, self.outer = xs.start_server()
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.folder, "XDG_RUNTIME_DIR": self.runtime}
+        self.log = open(os.path.join(self.folder, "mutter.log"), "w")
+        self.process = subprocess.Popen(
+            ["env", "-i", *self.assignments(DISPLAY=self.outer), "dbus-run-session", "--",
+             "mutter", "--nested", "--wayland"], stdout=self.log, stderr=subprocess.STDOUT)
+        self.join_session()
+
+    def wait_for_session(self):
+        """WAYLAND_DISPLAY, and XWayland's DISPLAY and XAUTHORITY, from the
+        arguments Mutter gave XWayland, once both are up."""
+        until = xs.deadline()
+        while time.monotonic() < until:
+            if self.process.poll() is not None:
+                raise RuntimeError(f"mutter ended with {self.process.returncode}; see its log")
+            sockets = [os.path.basename(p) for p in glob.glob(os.path.join(self.runtime, "wayland-*"))
+                       if not p.endswith(".lock")]
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        args = f.read().decode().split("\0")
+                except OSError:
+                    continue
+                if sockets and os.path.basename(args[0]) == "Xwayland" and "-auth" in args and \
+                        args[args.index("-auth") + 1].startswith(self.runtime):
+                    return {"WAYLAND_DISPLAY": sockets[0], "DISPLAY": args[1],
+                            "XAUTHORITY": args[args.index("-auth") + 1]}
+            time.sleep(0.05)
+        raise RuntimeError("mutter's session did not come up")
+
+    def outer_xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.outer),
+                       capture_output=True, timeout=xs.BOUND_SECONDS)
+
+    def window_of(self, process, platform):
+        """Mutter has no tree to ask: the window's own requests tell a native
+        client's app id (the program runs with WAYLAND_DEBUG), XWayland's
+        window list an X client."""
+        until = xs.deadline()
+        while time.monotonic() < until and process.poll() is None:
+            if platform == "wayland":
+                with open(process.trace) as f:
+                    trace = f.read()
+                if ".configure(" in trace and (found := re.search(
+                        r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', trace)):
+                    return {"shell": "xdg_shell", "app_id": found.group(1)}
+            elif self.run(["xdotool", "search", "--name", xs.CAPTION]).stdout.strip():
+                return {"shell": "xwayland", "app_id": None}
+            time.sleep(0.05)
+        return None
+
+    def keys(self, *keys):
+        """Presses the keys on the outer X server, in Mutter's window, which
+        passes them to the window that Mutter has focused."""
+        # Mutter's window is the outer server's only one on screen.
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                                env=dict(os.environ, DISPLAY=self.outer), capture_output=True,
+                                text=True, timeout=xs.BOUND_SECONDS).stdout.split()
+        self.outer_xdotool("windowfocus", "--sync", window[0])
+        time.sleep(0.3)  # for the focus to reach the client inside
+        self.outer_xdotool("key", *keys)
+
+    def close(self, process):
+        """Mutter's own key for closing the focused window."""
+        self.keys("alt+F4")
+
+    def x_paste(self):
+        """Mutter lets any X client read the clipboard."""
+        done = self.run(["xclip", "-o", "-selection", "clipboard"])
+        return done.stdout.decode() if done.returncode == 0 else None
+
+    def __exit__(self, *_):
+        super().__exit__()
+        xs.stop_server(self.server)
 
 
 def x_paste_with_focus():

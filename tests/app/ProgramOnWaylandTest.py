@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Runs the real program, copied with the stand-in library and both keepers
-into a folder of its own, on sway of its own (headless, with XWayland), as a
-native Wayland client and through XWayland, and checks: the window maps with
-its app id; Ctrl+C and Ctrl+Shift+C put the line and the serial alone on the
-clipboard; once the window has closed and the program has ended, Wayland and
-X clients still read the line, served by the Wayland keeper, until another
-client copies, when the keeper ends; nothing runs on when nothing was
-copied; the error box on the empty list is the main window's child. First
-of all, that the check can fail: sway itself keeps no selection whose owner
-has gone.
+into a folder of its own, on a compositor of its own (sway headless, or
+Mutter nested in Xvfb; each with XWayland), as a native Wayland client and
+through XWayland, and checks: the window maps with its app id; Ctrl+C and
+Ctrl+Shift+C put the line and the serial alone on the clipboard; once the
+window has closed and the program has ended, Wayland and X clients still
+read the line, until another client copies: on sway served by the Wayland
+keeper, which then ends; on Mutter, which keeps the line itself, with no
+keeper left running; nothing runs on when nothing was copied. On sway also:
+the error box on the empty list is the main window's child; and, first of
+all, that the check can fail: sway itself keeps no selection whose owner has
+gone.
 
-usage: ProgramOnSwayTest.py TARNWICK LIBOSTREL X11_KEEPER WAYLAND_KEEPER
+usage: ProgramOnWaylandTest.py sway|mutter TARNWICK LIBOSTREL X11_KEEPER WAYLAND_KEEPER
 """
 import os
 import re
@@ -62,17 +64,31 @@ def probe_can_fail(sway):
 
 def program(sway, folder, platform, devices, **extra):
     """Starts the program as the session's user on `platform`, its devices
-    file and call log in a folder that user may write."""
+    file, call log and standard error (its `trace`, with the Wayland
+    requests natively) in a folder that user may write."""
     data = os.path.join(os.path.dirname(folder), "data")
     os.makedirs(data, exist_ok=True)
     os.chmod(data, 0o777)
     env, log = xs.program_environment(data, devices)
     wanted = {k: env[k] for k in ("OSTREL_SIM_DEVICES", "OSTREL_SIM_LOG",
                                   "DBUS_SESSION_BUS_ADDRESS")}
-    unset = ("DISPLAY",) if platform == "wayland" else ()
+    unset = ("DISPLAY", "XAUTHORITY") if platform == "wayland" else ()
+    if platform == "wayland":
+        extra["WAYLAND_DEBUG"] = "client"
     command = sway.command([os.path.join(folder, "Tarnwick")], unset=unset,
                            QT_QPA_PLATFORM=platform, **wanted, **extra)
-    return subprocess.Popen(command, stderr=subprocess.PIPE), log
+    trace = os.path.join(data, "stderr")
+    with open(trace, "w") as f:
+        os.chmod(trace, 0o666)
+        process = subprocess.Popen(command, stderr=f)
+    process.trace = trace
+    return process, log
+
+
+def errors_of(process):
+    """The program's own messages on standard error."""
+    with open(process.trace) as f:
+        return [line for line in f if line.startswith("Tarnwick")]
 
 
 def shell_faults(name, window, platform):
@@ -87,27 +103,28 @@ def shell_faults(name, window, platform):
 
 def run_case(sway, folder, case):
     name, platform, copy = case
+    name = f"{type(sway).__name__}, {name}"
     failures = []
     keeper = os.path.join(folder, "tarnwick-wayland-keeper")
     process, _ = program(sway, folder, platform, xs.DEMO_DEVICES)
     try:
-        window = sway.wait_for_window(lambda w: w["pid"] == process.pid and w["name"] == xs.CAPTION)
+        window = sway.window_of(process, platform)
         if window is None:
             return [f"{name}: no window captioned {xs.CAPTION!r}"]
         failures += shell_faults(name, window, platform)
         if copy:
-            sway.keys("-k", "Tab", "-M", "ctrl", "c", "-m", "ctrl")  # from the log to the list
+            sway.keys("Tab", "ctrl+c")  # from the log to the list
             if wait_until(lambda: sway.wayland_paste() == LINE) is None:
                 failures.append(f"{name}: Ctrl+C: clipboard {sway.wayland_paste()!r}")
-            sway.keys("-M", "ctrl", "-M", "shift", "c", "-m", "shift", "-m", "ctrl")
+            sway.keys("ctrl+shift+c")
             if wait_until(lambda: sway.wayland_paste() == SERIAL) is None:
                 failures.append(f"{name}: Ctrl+Shift+C: clipboard {sway.wayland_paste()!r}")
-            sway.keys("-M", "ctrl", "c", "-m", "ctrl")
+            sway.keys("ctrl+c")
             wait_until(lambda: sway.wayland_paste() == LINE)
-        sway.close(process.pid)
+        sway.close(process)
         code = process.wait(timeout=xs.BOUND_SECONDS)
-        errors = process.stderr.read().decode(errors="replace")
-        if code != 0 or "Tarnwick:" in errors:
+        errors = errors_of(process)
+        if code != 0 or errors:
             failures.append(f"{name}: exit code {code}, standard error {errors!r}")
     finally:
         if process.poll() is None:
@@ -119,7 +136,9 @@ def run_case(sway, folder, case):
         if keepers:
             failures.append(f"{name}: a keeper runs with nothing copied")
         return failures
-    if len(keepers) != 1:
+    # Mutter keeps a selection itself and offers no data-control protocol.
+    wanted = 0 if isinstance(sway, ws.Mutter) else 1
+    if len(keepers) != wanted:
         return failures + [f"{name}: {len(keepers)} keepers run after the copy"]
     for reader, paste in (("wl-paste", sway.wayland_paste), ("an X client", sway.x_paste)):
         if (got := paste()) != LINE:
@@ -127,7 +146,7 @@ def run_case(sway, folder, case):
     # wl-copy leaves a process of its own to serve the text: no pipes to it.
     subprocess.run(sway.command(["wl-copy", OTHER]), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=xs.BOUND_SECONDS)
-    if not xs.wait_exit(keepers[0]):
+    if keepers and not xs.wait_exit(keepers[0]):
         failures.append(f"{name}: the keeper runs on after another client copied")
     if (got := sway.wayland_paste()) != OTHER:
         failures.append(f"{name}: after another client copied, the clipboard holds {got!r}")
@@ -137,26 +156,27 @@ def run_case(sway, folder, case):
 def error_box_faults(sway, folder):
     """Ctrl+C on the empty list raises the error box: a child of the main
     window (xdg_toplevel.set_parent), which sway floats."""
-    process, _ = program(sway, folder, "wayland", "", WAYLAND_DEBUG="client")
+    process, _ = program(sway, folder, "wayland", "")
     failures = []
     try:
         main = sway.wait_for_window(lambda w: w["pid"] == process.pid and w["name"] == xs.CAPTION)
         if main is None:
             return ["error box: no main window"]
-        sway.keys("-k", "Tab", "-M", "ctrl", "c", "-m", "ctrl")
+        sway.keys("Tab", "ctrl+c")
         box = sway.wait_for_window(lambda w: w["pid"] == process.pid and w["name"] == xs.TITLE)
         if box is None:
             failures.append("error box: none on Ctrl+C over the empty list")
         elif not box["floating"]:
             failures.append("error box: tiled beside the window, not floating over it")
-        sway.keys("-k", "Return")
-        sway.close(process.pid)
+        sway.keys("Return")
+        sway.close(process)
         process.wait(timeout=xs.BOUND_SECONDS)
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
-    trace = process.stderr.read().decode(errors="replace")
+    with open(process.trace) as f:
+        trace = f.read()
     # The box's toplevel names the main window's toplevel as its parent.
     if box is not None and not re.search(r"xdg_toplevel@\d+\.set_parent\(xdg_toplevel@\d+\)", trace):
         failures.append("error box: no xdg_toplevel.set_parent to the main window")
@@ -164,19 +184,22 @@ def error_box_faults(sway, folder):
 
 
 def main():
-    files = sys.argv[1:5]
+    compositor = {"sway": ws.Sway, "mutter": ws.Mutter}[sys.argv[1]]
+    files = sys.argv[2:6]
     failures = []
-    with tempfile.TemporaryDirectory() as base, ws.Sway() as sway:
+    with tempfile.TemporaryDirectory() as base, compositor() as sway:
         os.chmod(base, 0o755)
         folder = ws.readable_copy(files, os.path.join(base, "program"))
         with open(os.path.join(folder, xs.CATALOGUE), "wb") as f:
             f.write(CATALOGUE)
         os.chmod(os.path.join(folder, xs.CATALOGUE), 0o644)
-        failures += probe_can_fail(sway)
+        on_sway = compositor is ws.Sway
+        if on_sway:
+            failures += probe_can_fail(sway)
         for case in CASES:
             failures += run_case(sway, folder, case)
-            print(f"{case[0]}: done", file=sys.stderr)
-        failures += error_box_faults(sway, folder)
+        if on_sway:
+            failures += error_box_faults(sway, folder)
     return xs.report(failures)
 
 
