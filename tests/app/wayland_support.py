@@ -103,27 +103,31 @@ class Sway:
         return [f"{name}={value}" for name, value in dict(self.env, **extra).items()]
 
     def wait_for_session(self):
-        """WAYLAND_DISPLAY, SWAYSOCK and XWayland's DISPLAY, once all are up."""
+        """The session's variables once `session` finds them all."""
+        name = type(self).__name__
         until = xs.deadline()
         while time.monotonic() < until:
             if self.process.poll() is not None:
-                raise RuntimeError(f"sway ended with {self.process.returncode}; see its log")
+                raise RuntimeError(f"{name} ended with {self.process.returncode}; see its log")
             sockets = [os.path.basename(p) for p in glob.glob(os.path.join(self.runtime, "wayland-*"))
                        if not p.endswith(".lock")]
-            ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
-            # XWayland's lock file holds the pid of sway, which opened its socket.
-            display = None
-            for lock in glob.glob("/tmp/.X*-lock"):
-                try:
-                    with open(lock) as f:
-                        if int(f.read().strip(" \n\0") or 0) == self.process.pid:
-                            display = ":" + os.path.basename(lock)[2:-5]
-                except (OSError, ValueError):
-                    pass
-            if sockets and ipc and display:
-                return {"WAYLAND_DISPLAY": sockets[0], "SWAYSOCK": ipc[0], "DISPLAY": display}
+            if sockets and (variables := self.session()):
+                return {"WAYLAND_DISPLAY": sockets[0], **variables}
             time.sleep(0.05)
-        raise RuntimeError("sway's session did not come up")
+        raise RuntimeError(f"{name}'s session did not come up")
+
+    def session(self):
+        """SWAYSOCK and XWayland's DISPLAY, or None before both are up."""
+        ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
+        # XWayland's lock file holds the pid of sway, which opened its socket.
+        for lock in glob.glob("/tmp/.X*-lock"):
+            try:
+                with open(lock) as f:
+                    if ipc and int(f.read().strip(" \n\0") or 0) == self.process.pid:
+                        return {"SWAYSOCK": ipc[0], "DISPLAY": ":" + os.path.basename(lock)[2:-5]}
+            except (OSError, ValueError):
+                pass
+        return None
 
     def command(self, args, unset=(), **extra):
         """`args` as the session's user, in the session's environment with
@@ -236,27 +240,19 @@ class Mutter(Sway):
              "mutter", "--nested", "--wayland"], stdout=self.log, stderr=subprocess.STDOUT)
         self.join_session()
 
-    def wait_for_session(self):
-        """WAYLAND_DISPLAY, and XWayland's DISPLAY and XAUTHORITY, from the
-        arguments Mutter gave XWayland, once both are up."""
-        until = xs.deadline()
-        while time.monotonic() < until:
-            if self.process.poll() is not None:
-                raise RuntimeError(f"mutter ended with {self.process.returncode}; see its log")
-            sockets = [os.path.basename(p) for p in glob.glob(os.path.join(self.runtime, "wayland-*"))
-                       if not p.endswith(".lock")]
-            for pid in filter(str.isdigit, os.listdir("/proc")):
-                try:
-                    with open(f"/proc/{pid}/cmdline", "rb") as f:
-                        args = f.read().decode().split("\0")
-                except OSError:
-                    continue
-                if sockets and os.path.basename(args[0]) == "Xwayland" and "-auth" in args and \
-                        args[args.index("-auth") + 1].startswith(self.runtime):
-                    return {"WAYLAND_DISPLAY": sockets[0], "DISPLAY": args[1],
-                            "XAUTHORITY": args[args.index("-auth") + 1]}
-            time.sleep(0.05)
-        raise RuntimeError("mutter's session did not come up")
+    def session(self):
+        """XWayland's DISPLAY and XAUTHORITY, from the arguments that Mutter
+        gave it, or None before it runs."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    args = f.read().decode().split("\0")
+            except OSError:
+                continue
+            if os.path.basename(args[0]) == "Xwayland" and "-auth" in args and \
+                    args[args.index("-auth") + 1].startswith(self.runtime):
+                return {"DISPLAY": args[1], "XAUTHORITY": args[args.index("-auth") + 1]}
+        return None
 
     def outer_xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.outer),
