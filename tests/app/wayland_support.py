@@ -132,7 +132,9 @@ class Sway:
     def command(self, args, unset=(), **extra):
         """`args` as the session's user, in the session's environment with
         `extra` set and the variables in `unset` left out."""
-        env = {k: v for k, v in dict(self.env, **extra).items() if k not in unset}
+        # A sanitizer build's settings go through, for the program and the keepers.
+        sanitizers = {k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}
+        env = {k: v for k, v in dict(self.env, **sanitizers, **extra).items() if k not in unset}
         return self.prefix + ["env", "-i", *[f"{k}={v}" for k, v in env.items()], *args]
 
     def run(self, args, **kwargs):
