@@ -204,7 +204,9 @@ bool WaylandSession() {
 }  // namespace
 
 void KeepClipboardAfterExit(const std::filesystem::path& programFolder) {
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    // The text only once this program is known to own the clipboard: another
+    // owner's would be a round trip to that owner, however slow it answers.
+    const auto text = [] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); };
     TClipboardAtExit at;
     at.WaylandSession = WaylandSession();
     std::string owner;
@@ -212,7 +214,7 @@ void KeepClipboardAfterExit(const std::filesystem::path& programFolder) {
         xcb_connection_t* connection = x11->connection();
         const TXcb xcb = LoadedXcb();
         const xcb_window_t clipboardOwner = SelectionOwner(xcb, connection, "CLIPBOARD");
-        at.Copied = OwnWindow(xcb, connection, clipboardOwner) && !text.isEmpty();
+        at.Copied = OwnWindow(xcb, connection, clipboardOwner) && !text().isEmpty();
         if (!at.Copied) return;
         owner = std::to_string(clipboardOwner);
         const xcb_window_t manager = SelectionOwner(xcb, connection, "CLIPBOARD_MANAGER");
@@ -223,16 +225,16 @@ void KeepClipboardAfterExit(const std::filesystem::path& programFolder) {
             SameClient(xcb, connection, manager, SelectionOwner(xcb, connection, "WM_S0"));
     } else if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         at.WaylandPlatform = true;
-        at.Copied = QGuiApplication::clipboard()->ownsClipboard() && !text.isEmpty();
+        at.Copied = QGuiApplication::clipboard()->ownsClipboard() && !text().isEmpty();
     }
     switch (KeeperFor(at)) {
         case EKeeper::None:
             return;
         case EKeeper::X11:
-            StartKeeper(programFolder / "tarnwick-clipboard-keeper", owner, text);
+            StartKeeper(programFolder / "tarnwick-clipboard-keeper", owner, text());
             return;
         case EKeeper::Wayland:
-            StartKeeper(programFolder / "tarnwick-wayland-keeper", "", text);
+            StartKeeper(programFolder / "tarnwick-wayland-keeper", "", text());
             return;
     }
 }

@@ -263,16 +263,18 @@ class Mutter(Sway):
     def window_of(self, process, platform):
         """Mutter has no tree to ask: the window's own requests tell a native
         client's app id (the program runs with WAYLAND_DEBUG), XWayland's
-        window list an X client."""
+        window list an X client. Keys typed before the window has the
+        keyboard would go astray: this waits for that too."""
         until = xs.deadline()
         while time.monotonic() < until and process.poll() is None:
             if platform == "wayland":
                 with open(process.trace) as f:
                     trace = f.read()
-                if ".configure(" in trace and (found := re.search(
-                        r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', trace)):
+                found = re.search(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', trace)
+                if found and re.search(r"wl_keyboard@\d+\.enter\(", trace):
                     return {"shell": "xdg_shell", "app_id": found.group(1)}
-            elif self.run(["xdotool", "search", "--name", xs.CAPTION]).stdout.strip():
+            elif self.run(["xdotool", "getwindowfocus", "getwindowname"]).stdout.decode().strip() \
+                    == xs.CAPTION:
                 return {"shell": "xwayland", "app_id": None}
             time.sleep(0.05)
         return None
@@ -289,8 +291,16 @@ class Mutter(Sway):
         self.outer_xdotool("key", *keys)
 
     def close(self, process):
-        """Mutter's own key for closing the focused window."""
-        self.keys("alt+F4")
+        """Mutter's own key for closing the focused window, again each
+        second until the program ends: under load Mutter may pass the first
+        to no window."""
+        until = xs.deadline()
+        while process.poll() is None and time.monotonic() < until:
+            self.keys("alt+F4")
+            try:
+                process.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                pass
 
     def x_paste(self):
         """Mutter lets any X client read the clipboard."""
