@@ -83,7 +83,15 @@ class Keeper {
     }
     Keeper(const Keeper&) = delete;
     Keeper& operator=(const Keeper&) = delete;
-    ~Keeper() { wl_display_disconnect(display_); }
+    ~Keeper() {
+        // The compositor forgets them with the connection; this side's
+        // proxies go first.
+        for (wl_proxy* proxy : {source_, device_, manager_, seat_}) {
+            if (proxy != nullptr) wl_proxy_destroy(proxy);
+        }
+        wl_registry_destroy(registry_);
+        wl_display_disconnect(display_);
+    }
 
     // Sets the selection to the text; false when the compositor offers no
     // data-control protocol.

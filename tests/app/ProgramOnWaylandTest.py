@@ -28,6 +28,11 @@ import xvfb_support as xs
 CATALOGUE = b"[8002]\nNom=Z\xe4hler \x80\n"
 LINE = "Zähler € (Device #0/SN: 0000 001F 2A3B 4C5D)"
 SERIAL = "0000 001F 2A3B 4C5D"
+# What the keeper gives for each type it offers: STRING is ISO-8859-1, and
+# TEXT as the X11 keeper gives it.
+KEPT = {"text/plain;charset=utf-8": LINE.encode(), "text/plain": LINE.encode(),
+        "UTF8_STRING": LINE.encode(), "STRING": LINE.replace("€", "?").encode("latin-1"),
+        "TEXT": LINE.replace("€", "?").encode("latin-1")}
 OTHER = "another client's text"
 
 # name, platform, copy before closing
@@ -143,6 +148,13 @@ def run_case(sway, folder, case):
     for reader, paste in (("wl-paste", sway.wayland_paste), ("an X client", sway.x_paste)):
         if (got := paste()) != LINE:
             failures.append(f"{name}: after the program's end, {reader} reads {got!r}")
+    if keepers:
+        offered = sway.run(["wl-paste", "--list-types"]).stdout.decode().split("\n")[:-1]
+        if offered != list(KEPT):
+            failures.append(f"{name}: the keeper offers {offered}")
+        for mime, expected in KEPT.items():
+            if (got := sway.run(["wl-paste", "--no-newline", "--type", mime]).stdout) != expected:
+                failures.append(f"{name}: the keeper gives {got!r} as {mime}")
     # wl-copy leaves a process of its own to serve the text: no pipes to it.
     subprocess.run(sway.command(["wl-copy", OTHER]), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=xs.BOUND_SECONDS)
