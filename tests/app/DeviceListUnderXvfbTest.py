@@ -279,7 +279,14 @@ def check_empty_list(desktop, s, window, failures):
     if parent is None or parent.value[0] != window.id:
         failures.append(f"empty list: the error box is transient for {parent and parent.value}, "
                         f"not the main window {window.id}")
-    desktop.key("Return")
+    # Return closes it once it has the keyboard, which a slow (sanitizer)
+    # build gives it late: again until it has gone.
+    deadline = xs.deadline()
+    while desktop.error_boxes() and time.monotonic() < deadline:
+        desktop.key("Return")
+        time.sleep(0.2)
+    if desktop.error_boxes():
+        failures.append("empty list: the error box did not close on Return")
 
 
 def main():
