@@ -12,5 +12,5 @@ trap 'rm -rf "$root"' EXIT
 for deb in "$packages"/*.deb; do
     dpkg-deb -x "$deb" "$root"
 done
-programs=("$root$prefix"/{Tarnwick,tarnwick-list,tarnwick-clipboard-keeper})
+programs=("$root$prefix"/{Tarnwick,tarnwick-list,tarnwick-clipboard-keeper,tarnwick-wayland-keeper})
 hardening-check --nocfprotection "${programs[@]}" | sed "s|$root||"

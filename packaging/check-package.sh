@@ -78,6 +78,7 @@ list_files=(
 window_files=(
     "$prefix/Tarnwick"
     "$prefix/tarnwick-clipboard-keeper"
+    "$prefix/tarnwick-wayland-keeper"
     "$xdg/applications/$app_id.desktop"
     "$xdg/icons/hicolor/32x32/apps/$app_id.png"
     "$xdg/icons/hicolor/scalable/apps/$app_id.svg"
@@ -107,6 +108,8 @@ dpkg-deb -e "$list_deb" "$scratch/control"
     fail "tarnwick-list's conffiles: $(cat "$scratch/control/conffiles")"
 dpkg-deb -e "$window_deb" "$scratch/window-control"
 [ ! -e "$scratch/window-control/conffiles" ] || fail "tarnwick has conffiles"
+[ "$(dpkg-deb -f "$window_deb" Recommends)" = qt6-wayland ] ||
+    fail "tarnwick recommends '$(dpkg-deb -f "$window_deb" Recommends)', not qt6-wayland"
 
 # The unpacked folder.
 root=$scratch/root
@@ -114,7 +117,7 @@ dpkg-deb -x "$list_deb" "$root"
 dpkg-deb -x "$window_deb" "$root"
 program=$root$prefix/Tarnwick
 [ -x "$program" ] || fail "no program at $prefix/Tarnwick"
-for binary in Tarnwick tarnwick-list tarnwick-clipboard-keeper; do
+for binary in Tarnwick tarnwick-list tarnwick-clipboard-keeper tarnwick-wayland-keeper; do
     if readelf -d "$root$prefix/$binary" | grep -Eq '\((RPATH|RUNPATH)\)'; then
         fail "$binary carries a search path: $(readelf -d "$root$prefix/$binary" | grep -E 'RPATH|RUNPATH')"
     fi

@@ -18,6 +18,10 @@ else
         cmake g++ make                  # scripts/build.sh
         qt6-base-dev                    # the window (app/qt)
         libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
+        libwayland-dev libwayland-bin   # the Wayland keeper (app/keeper): libwayland-client, wayland-scanner
+        qt6-wayland                     # the window as a native Wayland client
+        sway xwayland wtype wl-clipboard # the tests on sway: the compositor, input, the clipboard's reader
+        mutter xdotool                  # the tests on Mutter, nested in Xvfb
         libcli11-dev nlohmann-json3-dev # tarnwick-list (cli/): its options and its JSON
         scdoc                           # the manual pages of tarnwick-list and Tarnwick
         bash-completion                 # tarnwick-list's completion test loads it

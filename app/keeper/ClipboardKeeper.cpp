@@ -12,38 +12,19 @@
 // without a word when the selection has changed hands meanwhile.
 #include <xcb/xcb.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/keeper/KeeperProcess.h"
 #include "app/keeper/KeptText.h"
 #include "app/keeper/XcbReply.h"
 
 namespace {
-
-std::string ReadToEnd(int fd) {
-    std::string bytes;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        const ssize_t count = read(fd, buffer.data(), buffer.size());
-        if (count == 0) return bytes;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("cannot read the text: ") + std::strerror(errno));
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        if (bytes.size() > 2 * MaxKeptTextBytes + 64)
-            throw std::runtime_error("the text is too long");
-    }
-}
 
 xcb_window_t ParseWindow(const char* text) {
     char* end = nullptr;
@@ -242,25 +223,12 @@ class Keeper {
     xcb_atom_t atomPair_ = XCB_NONE;
 };
 
-// From here on the keeper answers to no terminal: its standard streams go to
-// /dev/null, so that closing the terminal that started the program, or the
-// program's pipes, leaves it alone.
-void DetachStandardStreams() {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0) return;
-    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-    if (null > 2) close(null);
-}
-
 int Run(int argc, char* argv[]) {
     if (argc != 2) throw std::runtime_error("usage: tarnwick-clipboard-keeper OWNER");
-    // The program's terminal may close while the keeper runs.
-    std::signal(SIGHUP, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-    if (getsid(0) != getpid()) setsid();
+    LeaveTheTerminal();
 
     const xcb_window_t owner = ParseWindow(argv[1]);
-    TKeptText text = ParseKeeperMessage(ReadToEnd(STDIN_FILENO));
+    TKeptText text = ParseKeeperMessage(ReadStandardInput());
 
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
@@ -273,15 +241,7 @@ int Run(int argc, char* argv[]) {
         xcb_disconnect(connection);
         return 0;
     }
-    // The word goes on a copy of the socket once the standard streams are
-    // detached, so that whoever reads it finds the keeper detached already.
-    // Should the program have stopped waiting, the text is served all the same.
-    const int answer = dup(STDIN_FILENO);
-    DetachStandardStreams();
-    if (answer >= 0) {
-        [[maybe_unused]] const ssize_t told = write(answer, "K", 1);
-        close(answer);
-    }
+    SayServingAndDetach();
     keeper.Serve();
     xcb_disconnect(connection);
     return 0;
@@ -290,10 +250,5 @@ int Run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tarnwick-clipboard-keeper: %s\n", error.what());
-        return 1;
-    }
+    return KeeperMain("tarnwick-clipboard-keeper", Run, argc, argv);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The clipboard's text after the program has ended, on X11: a check of who
-// owns the selection, and the start of the keeper with the text.
+// The clipboard's text after the program has ended: a check of who owns the
+// selection, and the start of a keeper with the text.
 #include "app/qt/ClipboardAfterExit.h"
 
 #include <dlfcn.h>
@@ -16,12 +16,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "app/keeper/KeptText.h"
 #include "app/keeper/XcbReply.h"
+#include "app/qt/KeeperChoice.h"
 
 extern char** environ;
 
@@ -113,7 +115,7 @@ void SendAll(int fd, const std::string& bytes) {
 // Starts the keeper in a session of its own with one end of a socket pair as
 // its standard input, and nothing else of this process: no other descriptor,
 // so neither the X connection nor anything of the device library.
-pid_t Spawn(const std::filesystem::path& keeper, xcb_window_t owner, int input) {
+pid_t Spawn(const std::filesystem::path& keeper, const std::string& argument, int input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
@@ -129,9 +131,9 @@ pid_t Spawn(const std::filesystem::path& keeper, xcb_window_t owner, int input) 
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     const std::string path = keeper.string();
-    const std::string ownerText = std::to_string(owner);
-    char* arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>(ownerText.c_str()),
+    char* arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument.c_str()),
                          nullptr};
+    if (argument.empty()) arguments[1] = nullptr;
     pid_t pid = 0;
     const int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, arguments, environ);
     posix_spawnattr_destroy(&attributes);
@@ -140,7 +142,9 @@ pid_t Spawn(const std::filesystem::path& keeper, xcb_window_t owner, int input) 
     return pid;
 }
 
-void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const QString& text) {
+// Starts `keeper` with `argument` (none when empty) and waits for its word.
+void StartKeeper(const std::filesystem::path& keeper, const std::string& argument,
+                 const QString& text) {
     // Qt's own answers to UTF8_STRING and to STRING while the program ran.
     const TKeptText kept{text.toUtf8().toStdString(), text.toLatin1().toStdString()};
 
@@ -150,7 +154,7 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     }
     Descriptor ours(ends[0]);
     Descriptor theirs(ends[1]);
-    const pid_t pid = Spawn(keeper, owner, theirs.Get());
+    const pid_t pid = Spawn(keeper, argument, theirs.Get());
     theirs.Close();
 
     SendAll(ours.Get(), KeeperMessage(kept));
@@ -169,8 +173,9 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     char word = 0;
     if (read(ours.Get(), &word, 1) == 1 && word == 'K') return;
 
-    // No word: the keeper has ended, either because the clipboard changed
-    // hands meanwhile (status 0) or with its own message on standard error.
+    // No word: the keeper has ended, either with nothing to do (status 0:
+    // the clipboard changed hands meanwhile, or the compositor keeps
+    // selections itself) or with its own message on standard error.
     int status = 0;
     pid_t waited = 0;
     do {
@@ -185,21 +190,51 @@ void StartKeeper(const std::filesystem::path& keeper, xcb_window_t owner, const 
     }
 }
 
+bool SameClient(const TXcb& xcb, xcb_connection_t* connection, xcb_window_t one,
+                xcb_window_t other) {
+    const uint32_t mask = xcb.GetSetup(connection)->resource_id_mask;
+    return one != XCB_NONE && other != XCB_NONE && (one & ~mask) == (other & ~mask);
+}
+
+bool WaylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
 }  // namespace
 
-void KeepClipboardAfterExit(const std::filesystem::path& keeper) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
-
-    const TXcb xcb = LoadedXcb();
-    const xcb_window_t owner = SelectionOwner(xcb, connection, "CLIPBOARD");
-    if (!OwnWindow(xcb, connection, owner)) return;
-    // Qt itself asks a running clipboard manager to save the text (the
-    // SAVE_TARGETS conversion) when the application object ends.
-    if (SelectionOwner(xcb, connection, "CLIPBOARD_MANAGER") != XCB_NONE) return;
-
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    if (text.isEmpty()) return;
-    StartKeeper(keeper, owner, text);
+void KeepClipboardAfterExit(const std::filesystem::path& programFolder) {
+    // The text only once this program is known to own the clipboard: another
+    // owner's would be a round trip to that owner, however slow it answers.
+    const auto text = [] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); };
+    TClipboardAtExit at;
+    at.WaylandSession = WaylandSession();
+    std::string owner;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        const TXcb xcb = LoadedXcb();
+        const xcb_window_t clipboardOwner = SelectionOwner(xcb, connection, "CLIPBOARD");
+        at.Copied = OwnWindow(xcb, connection, clipboardOwner) && !text().isEmpty();
+        if (!at.Copied) return;
+        owner = std::to_string(clipboardOwner);
+        const xcb_window_t manager = SelectionOwner(xcb, connection, "CLIPBOARD_MANAGER");
+        at.ClipboardManager = manager != XCB_NONE;
+        // XWayland serves one screen.
+        at.ManagerIsCompositors =
+            at.ClipboardManager &&
+            SameClient(xcb, connection, manager, SelectionOwner(xcb, connection, "WM_S0"));
+    } else if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        at.WaylandPlatform = true;
+        at.Copied = QGuiApplication::clipboard()->ownsClipboard() && !text().isEmpty();
+    }
+    switch (KeeperFor(at)) {
+        case EKeeper::None:
+            return;
+        case EKeeper::X11:
+            StartKeeper(programFolder / "tarnwick-clipboard-keeper", owner, text());
+            return;
+        case EKeeper::Wayland:
+            StartKeeper(programFolder / "tarnwick-wayland-keeper", "", text());
+            return;
+    }
 }

@@ -10,10 +10,11 @@
 void ExitUnlessADisplayIsGiven(int argc, char* argv[]);
 
 // While it lives, Qt's fatal message, which a platform plugin that cannot be
-// opened gives, ends the program with that message and exit status 1.
+// opened gives, ends the program with exit status 1 and a message of the
+// program's own that names what is missing (WhyNoPlatform) in place of Qt's.
 class PlatformFailureExits {
   public:
-    PlatformFailureExits();
+    PlatformFailureExits(int argc, char* argv[]);
     ~PlatformFailureExits();
     PlatformFailureExits(const PlatformFailureExits&) = delete;
     PlatformFailureExits& operator=(const PlatformFailureExits&) = delete;

@@ -5,8 +5,9 @@ an operator does, through the X server's test extension: clicks and keys that
 must keep a row selected, Ctrl+C and Ctrl+Shift+C that copy the line or the
 serial number alone, read back from the CLIPBOARD selection; the context menu,
 opened once by the right button (on the row it selects), the Menu key and
-Shift+F10; and the explanation an empty list draws. Checks that no error box
-appears and that the library's call log is that of a run without any of it.
+Shift+F10; the explanation an empty list draws, and the error box that
+Ctrl+C raises there, a child of the main window. Checks that no other error
+box appears and that the library's call log is that of a run without any of it.
 (The menu's entries are picked in the window tests: synthetic keys and clicks
 can reach a popup before it holds the keyboard.)
 
@@ -17,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, XK, display, error
+from Xlib import X, XK, Xatom, display, error
 from Xlib.ext import xfixes, xtest
 
 import xvfb_support as xs
@@ -265,6 +266,27 @@ def check_empty_list(desktop, s, window, failures):
         failures.append(f"empty list: text at {bounds} of {width}x{height}, not centred")
     if darkest < 64:
         failures.append(f"empty list: drawn as dark as plain text ({darkest})")
+
+    # Ctrl+C there raises the error box: the main window's child, which the
+    # window manager keeps over it.
+    desktop.click(x + width // 2, y + height // 2)
+    desktop.key("c", "Control_L")
+    box, _ = xs.wait_for_caption(desktop.d, desktop.root, (xs.TITLE,), xs.deadline())
+    if box is None:
+        failures.append("empty list: no error box on Ctrl+C")
+        return
+    parent = box.get_full_property(desktop.d.intern_atom("WM_TRANSIENT_FOR"), Xatom.WINDOW)
+    if parent is None or parent.value[0] != window.id:
+        failures.append(f"empty list: the error box is transient for {parent and parent.value}, "
+                        f"not the main window {window.id}")
+    # Return closes it once it has the keyboard, which a slow (sanitizer)
+    # build gives it late: again until it has gone.
+    deadline = xs.deadline()
+    while desktop.error_boxes() and time.monotonic() < deadline:
+        desktop.key("Return")
+        time.sleep(0.2)
+    if desktop.error_boxes():
+        failures.append("empty list: the error box did not close on Return")
 
 
 def main():

@@ -129,18 +129,6 @@ def started_by(d, window, process):
         return False
 
 
-def keepers(path):
-    """The processes that run the keeper at `path`."""
-    found = []
-    for entry in os.listdir("/proc"):
-        try:
-            if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == path:
-                found.append(int(entry))
-        except OSError:  # gone, or not ours to read
-            pass
-    return found
-
-
 CHANGE_PROPERTY = 18  # the core request's opcode
 
 
@@ -320,7 +308,7 @@ def run_case(d, root, writes, files, case):
 
             if copy and not taken and not manager and with_keeper:
                 failures += kept_text_faults(d, name, keeper, terminal)
-            elif keepers(keeper):
+            elif xs.processes_of(keeper):
                 failures.append(f"{name}: a keeper runs")
             if taken and xs.owner(d) != taker:
                 failures.append(f"{name}: the clipboard went from {taker} to {xs.owner(d)}")

@@ -274,6 +274,18 @@ def wait_exit(pid):
         os.close(handle)
 
 
+def processes_of(path):
+    """The processes that run the executable at `path`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == path:
+                found.append(int(entry))
+        except OSError:  # gone, or not ours to read
+            pass
+    return found
+
+
 def xclip_clipboard():
     """The CLIPBOARD's bytes as xclip, another client, reads them."""
     return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Which keeper, if any, serves the copied line once the program has ended:
+// what the program finds on its display, decided without one.
+#pragma once
+
+enum class EKeeper { None, X11, Wayland };
+
+struct TClipboardAtExit {
+    // The program owns the clipboard, with a text: nothing to keep otherwise.
+    bool Copied = false;
+    // The window is a native Wayland client (else an X11 one).
+    bool WaylandPlatform = false;
+    // WAYLAND_DISPLAY is set: an X11 window runs through XWayland.
+    bool WaylandSession = false;
+    // On X11: CLIPBOARD_MANAGER has an owner...
+    bool ClipboardManager = false;
+    // ...which is the compositor's own X window manager (the client that
+    // owns WM_S0), a bridge of the Wayland selection that saves nothing.
+    bool ManagerIsCompositors = false;
+};
+
+// A clipboard manager takes the text from Qt as the application object
+// ends; the compositor's X bridge is none, and only a keeper on the Wayland
+// side serves Wayland clients as well as X ones.
+inline EKeeper KeeperFor(const TClipboardAtExit& at) {
+    if (!at.Copied) return EKeeper::None;
+    if (at.WaylandPlatform) return EKeeper::Wayland;
+    if (!at.ClipboardManager) return EKeeper::X11;
+    return at.WaylandSession && at.ManagerIsCompositors ? EKeeper::Wayland : EKeeper::None;
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// Which keeper serves the copied line once the program has ended.
+#include <gtest/gtest.h>
+
+#include "app/qt/KeeperChoice.h"
+
+namespace {
+
+TEST(KeeperChoiceTest, FromWhatTheProgramFindsOnItsDisplay) {
+    struct Case {
+        const char* name;
+        TClipboardAtExit at;
+        EKeeper keeper;
+    };
+    // Copied, Wayland platform, Wayland session, clipboard manager, the compositor's
+    const Case cases[] = {
+        {"nothing copied on X11", {false, false, false, false, false}, EKeeper::None},
+        {"nothing copied on Wayland", {false, true, true, false, false}, EKeeper::None},
+        {"bare X server", {true, false, false, false, false}, EKeeper::X11},
+        {"X11 clipboard manager", {true, false, false, true, false}, EKeeper::None},
+        {"native Wayland", {true, true, true, false, false}, EKeeper::Wayland},
+        {"XWayland beside the compositor's bridge",
+         {true, false, true, true, true},
+         EKeeper::Wayland},
+        {"XWayland beside a clipboard manager", {true, false, true, true, false}, EKeeper::None},
+        {"XWayland with no manager", {true, false, true, false, false}, EKeeper::X11},
+        // Without a Wayland session the window manager is only a window manager.
+        {"X11 window manager that keeps the clipboard",
+         {true, false, false, true, true},
+         EKeeper::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeeperFor(c.at), c.keeper) << c.name;
+}
+
+}  // namespace
