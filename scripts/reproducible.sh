@@ -33,15 +33,16 @@ artefacts=(
 )
 # $1: the tree; $2: 1 for the test run's names, 2 for the second build's.
 collect() {
-    local entry folder patterns second_patterns files
+    local entry folder patterns second_patterns pattern files
     for entry in "${artefacts[@]}"; do
         IFS=: read -r folder patterns second_patterns <<<"$entry"
         [ "$2" = 1 ] || patterns=${second_patterns:-$patterns}
         mkdir -p "$work/build$2/$folder"
-        # shellcheck disable=SC2086 # the patterns are globs
-        files=$(cd "$1" && ls $patterns 2>/dev/null) ||
-            { echo "reproducible: no $patterns in $1; run scripts/test.sh first"; exit 1; }
-        (cd "$1" && cp $files "$work/build$2/$folder/")
+        for pattern in $patterns; do
+            mapfile -t files < <(cd "$1" && compgen -G "$pattern")
+            [ ${#files[@]} -gt 0 ] || { echo "reproducible: no $pattern in $1; run scripts/test.sh first"; exit 1; }
+            (cd "$1" && cp "${files[@]}" "$work/build$2/$folder/")
+        done
     done
 }
 collect "$PWD" 1

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 run_tests=1 build_tests=ON
-[ "${1:-}" != --no-tests ] || run_tests= build_tests=OFF
+[ "${1:-}" != --no-tests ] || run_tests='' build_tests=OFF
 
 packages=(
     cmake make                                # building
