@@ -20,9 +20,9 @@ commit=$(git rev-parse HEAD)
 # Each tree keeps the date it was configured with: the last commit's time,
 # unless SOURCE_DATE_EPOCH is set.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-for tree in "${TARNWICK_BUILD_DIR:-build}" build-win32 build-win64; do
-    [ "$(cat "$tree/source-date-epoch" 2>/dev/null)" = "$epoch" ] ||
-        { echo "reproducible: $tree was not built from this commit; run scripts/test.sh first"; exit 1; }
+for dir in "${TARNWICK_BUILD_DIR:-build}" build-win32 build-win64; do
+    [ "$(cat "$dir/source-date-epoch" 2>/dev/null)" = "$epoch" ] ||
+        { echo "reproducible: $dir was not built from this commit; run scripts/test.sh first"; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-reproducible.XXXXXX")
 tree=$work/elsewhere/tarnwick-$commit
