@@ -19,22 +19,12 @@ shift 6
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 source "$here/../../scripts/wine-root.sh"
+# shellcheck source=SCRIPTDIR/../package-checks.sh
+source "$here/../package-checks.sh"
 # Wine copies Start-menu entries into the desktop's menu folders: into the
 # Wine root's, removed with it, not this user's.
 export XDG_DATA_HOME=$TARNWICK_WINE_ROOT/data XDG_CONFIG_HOME=$TARNWICK_WINE_ROOT/config
 unset OSTREL_SIM_DEVICES OSTREL_SIM_LOG OSTREL_SIM_DELAY_MS
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-# check WHAT EXPECTED ACTUAL
-check() {
-    [ "$2" = "$3" ] && return
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' >&2 || true
-}
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 wine() { "$wine_run" "$arch" "$@"; }
@@ -43,7 +33,6 @@ msiexec() {
     wine msiexec "$1" "$(windows_path "$2")" /qn || status=$?
     check "msiexec $1 $(basename "$2") succeeds" 0 "$status"
 }
-version_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'; }
 
 # The uninstall entries that name Tarnwick, one line each: name, version,
 # publisher; 64-bit Windows keeps those of 32-bit programs apart.
@@ -65,7 +54,7 @@ uninstall_entries() {
 # the program's folder, its Start-menu entry, the installer's copies.
 tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' | sort); }
 
-version=$(version_of "$msi")
+version=$(msi_value "$msi" Property ProductVersion 2)
 wine cmd /c exit >/dev/null # makes the prefix
 drive=$TARNWICK_WINE_ROOT/$arch/drive_c
 folder=$drive/$program_files/Tarnwick
