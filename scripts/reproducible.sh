@@ -7,7 +7,8 @@
 # clone of HEAD at another path, with no tests and under another umask,
 # locale (fr_FR.UTF-8, made with localedef) and time zone (UTC+14), and with
 # its folders read in another order through disorderfs, where FUSE can be
-# used. Its folder is removed at the end unless KEEP=1 is set.
+# used. Its folder (the second build in source/) is removed at the end unless
+# KEEP=1 is set.
 #
 # usage: scripts/reproducible.sh   (after scripts/test.sh, on a tree without changes)
 set -euo pipefail
@@ -26,11 +27,11 @@ for dir in "${TARNWICK_BUILD_DIR:-build}" build-win32 build-win64; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-reproducible.XXXXXX")
 tree=$work/elsewhere/tarnwick-$commit
-remove_work() {
+finish() {
     ! mountpoint -q "$tree" || fusermount -u "$tree"
-    rm -rf "$work"
+    [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
-[ -n "${KEEP:-}" ] || trap remove_work EXIT
+trap finish EXIT
 
 # What each build left, by the same names in both: folder, then the files.
 artefacts=(
