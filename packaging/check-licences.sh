@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The licence check: `reuse lint` over the repository, and an SPDX line in
-# every file of the repository but those that the last paragraph of
-# .reuse/dep5 names as carrying none (dep5's first paragraph covers every
-# file, so reuse alone cannot see a file that lacks its line).
+# The licence check: `reuse lint` over the repository, and an SPDX line (MIT,
+# or CC0-1.0 for the AppStream data, as that declares) in every file of the
+# repository but those that the last paragraph of .reuse/dep5 names as
+# carrying none (dep5's first paragraph covers every file, so reuse alone
+# cannot see a file that lacks its line).
 #
 # usage: check-licences.sh SOURCE_DIR
 set -euo pipefail
@@ -24,10 +25,10 @@ mapfile -t exempt < <(awk '
 files=$(git -c core.quotepath=off ls-files --cached --others --exclude-standard) ||
     { echo "FAIL: $PWD is not a git checkout, so its files cannot be listed"; exit 1; }
 # Written in two parts, so that reuse does not read this line as the file's own tag.
-tag="SPDX-License-""Identifier: MIT"
+tag_pattern="SPDX-License-""Identifier: (MIT|CC0-1.0)"
 while IFS= read -r file; do
     [ -f "$file" ] || continue
-    grep -qF "$tag" "$file" && continue
+    grep -qE "$tag_pattern" "$file" && continue
     for pattern in "${exempt[@]}"; do
         # shellcheck disable=SC2053  # the pattern is a glob on purpose
         [[ $file == $pattern ]] && continue 2

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the packages made by scripts/package.sh on this machine (as root or
-# through sudo), starts the installed program on a private X server, checks
-# that its window appears, runs tarnwick-list by its name, and removes the
-# packages again. Packages made with
+# through sudo), starts the installed program by its name on a private X
+# server, checks that its window appears, runs tarnwick-list by its name, and
+# removes the packages again. Packages made with
 # -DTARNWICK_INSTALL_SIMULATOR=ON run on the stand-in library's demo devices;
 # SCREENSHOT=FILE keeps a picture of the window.
 #
@@ -29,8 +29,8 @@ tools=(xvfb xauth python3-xlib x11-utils)   # the private X server, the wait for
 # sudo does not pass the caller's environment on.
 $sudo dpkg -i "${debs[@]}" || $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -f -y -qq
 trap '$sudo dpkg --purge tarnwick tarnwick-list >/dev/null' EXIT
-program=$(dpkg -L tarnwick | grep '/Tarnwick$')
-echo "installed: $program"
+program=$(command -v Tarnwick) || { echo "the package put no Tarnwick on the command search path" >&2; exit 1; }
+echo "installed: $program, a link to $(readlink -f "$program")"
 
 log=$(mktemp)
 export TRY_PROGRAM=$program TRY_CAPTION=$caption TRY_LOG=$log TRY_SCREENSHOT=${SCREENSHOT:-}

@@ -19,7 +19,7 @@ else
         qt6-base-dev                    # the window (app/qt)
         libxcb1-dev pkgconf             # the clipboard keeper (app/keeper), found through pkg-config
         libcli11-dev nlohmann-json3-dev # tarnwick-list (cli/): its options and its JSON
-        scdoc                           # tarnwick-list's manual page
+        scdoc                           # the manual pages of tarnwick-list and Tarnwick
         bash-completion                 # tarnwick-list's completion test loads it
         libgtest-dev libgmock-dev       # the tests
         libbenchmark-dev                # the benchmarks (bench/)

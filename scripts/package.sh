@@ -10,5 +10,4 @@ scripts/install-deps.sh
 build=${TARNWICK_PACKAGE_BUILD_DIR:-build-package}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-cd "$build"
-cpack -G DEB
+packaging/make-packages.sh "$build"
