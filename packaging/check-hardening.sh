@@ -7,10 +7,9 @@
 # usage: check-hardening.sh PREFIX PACKAGE_DIR
 set -euo pipefail
 prefix=$1 packages=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-for deb in "$packages"/*.deb; do
-    dpkg-deb -x "$deb" "$root"
-done
+# shellcheck source=SCRIPTDIR/package-checks.sh
+source "$(dirname "$0")/package-checks.sh"
+unpack_debs "$packages"
+root=$packages/unpacked/root
 programs=("$root$prefix"/{Tarnwick,tarnwick-list,tarnwick-clipboard-keeper,tarnwick-wayland-keeper})
 hardening-check --nocfprotection "${programs[@]}" | sed "s|$root||"

@@ -10,6 +10,8 @@
 #
 # usage: check-package.sh PACKAGE_DIR SOURCE_DIR PREFIX XDG_DATA_DIR WITH_SIMULATOR LINK_DIR CATALOGUE_DIR
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/package-checks.sh
+source "$(dirname "$0")/package-checks.sh"
 packages=$1 source=$2 prefix=$3 xdg=$4 simulator=$5 link_dir=${6:-} catalogue_dir=${7:-}
 app_id=org.tarnwick.tarnwick
 scratch=$(mktemp -d)
@@ -23,12 +25,6 @@ export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 beside="$prefix/Tarnwick PID.ini"
 catalogue=${catalogue_dir:+$catalogue_dir/pid.ini}
 catalogue=${catalogue:-$beside}
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 shopt -s nullglob
 list_debs=("$packages"/tarnwick-list_*.deb)
@@ -103,18 +99,14 @@ for deb in "$list_deb" "$window_deb"; do
     [ -z "$odd" ] || fail "$(basename "$deb") has ar members with odd modes:"$'\n'"$odd"
 done
 
-dpkg-deb -e "$list_deb" "$scratch/control"
-[ "$(cat "$scratch/control/conffiles")" = "$catalogue" ] ||
-    fail "tarnwick-list's conffiles: $(cat "$scratch/control/conffiles")"
-dpkg-deb -e "$window_deb" "$scratch/window-control"
-[ ! -e "$scratch/window-control/conffiles" ] || fail "tarnwick has conffiles"
-[ "$(dpkg-deb -f "$window_deb" Recommends)" = qt6-wayland ] ||
-    fail "tarnwick recommends '$(dpkg-deb -f "$window_deb" Recommends)', not qt6-wayland"
+unpack_debs "$packages"
+control=$packages/unpacked/control
+check "tarnwick-list's conffiles" "$catalogue" "$(cat "$control/tarnwick-list/conffiles")"
+[ ! -e "$control/tarnwick/conffiles" ] || fail "tarnwick has conffiles"
+check "tarnwick's Recommends" qt6-wayland "$(dpkg-deb -f "$window_deb" Recommends)"
 
 # The unpacked folder.
-root=$scratch/root
-dpkg-deb -x "$list_deb" "$root"
-dpkg-deb -x "$window_deb" "$root"
+root=$packages/unpacked/root
 program=$root$prefix/Tarnwick
 [ -x "$program" ] || fail "no program at $prefix/Tarnwick"
 for binary in Tarnwick tarnwick-list tarnwick-clipboard-keeper tarnwick-wayland-keeper; do
@@ -131,8 +123,8 @@ fi
 # Both programs: beside each other, found by their names alone through the
 # links, each with a manual page that man shows without a warning and whose
 # NAME line lexgrog (what mandb indexes with) reads.
-shown=$("$root$prefix/tarnwick-list" --version) || fail "tarnwick-list --version failed"
-[ "$shown" = "tarnwick-list $version" ] || fail "tarnwick-list --version: $shown"
+# (check-versions.sh runs tarnwick-list --version.)
+[ -x "$root$prefix/tarnwick-list" ] || fail "no program at $prefix/tarnwick-list"
 for binary in tarnwick-list Tarnwick; do
     if [ -n "$link_dir" ]; then
         target=$(readlink "$root$link_dir/$binary" || true)

@@ -12,9 +12,9 @@
 # (with the Windows build's architecture, PACKAGE_DIR holds its ZIP and installer)
 set -euo pipefail
 expected=$1 packages=$2 windows=${3:-}
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/package-checks.sh
+source "$here/package-checks.sh"
 shopt -s nullglob
 debs=("$packages"/*.deb)
 zips=("$packages"/Tarnwick-*.zip)
@@ -26,15 +26,6 @@ else
     [ ${#debs[@]} -gt 0 ] || { echo "FAIL: no package in $packages"; exit 1; }
 fi
 
-failures=0
-check() { # WHAT SHOWN
-    if [ "$2" = "$expected" ]; then
-        echo "$1: $2"
-    else
-        echo "FAIL: $1 shows '$2', not $expected"
-        failures=$((failures + 1))
-    fi
-}
 # The first plain file of the unpacked packages with that name.
 unpacked() {
     find "$root" -name "$1" -type f -print -quit
@@ -64,46 +55,45 @@ check_program() { # WHERE FILE
     local name=${2##*/} kind shown
     mapfile -t shown < <(resource_versions "$2")
     for kind in 0:"fixed file version" 1:"fixed product version" 2:"FileVersion text" 3:"ProductVersion text"; do
-        check "$1 $name ${kind#*:}" "${shown[${kind%%:*}]:-none}"
+        check "$1 $name ${kind#*:}" "$expected" "${shown[${kind%%:*}]:-none}"
     done
-}
-table_value() { # MSI TABLE KEY COLUMN: one cell of the installer's database
-    msiinfo export "$1" "$2" | tr -d '\r' | awk -F'\t' -v key="$3" -v column="$4" '$1 == key { print $column }'
 }
 
 if [ -n "$windows" ]; then
     zip=${zips[0]} msi=${msis[0]}
-    check "${zip##*/}'s name" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]\.zip$/\1/p' <<<"${zip##*/}")"
-    check "${msi##*/}'s name" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]\.msi$/\1/p' <<<"${msi##*/}")"
-    mkdir "$root/zip" "$root/msi"
-    unzip -q "$zip" -d "$root/zip"
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    check "${zip##*/}'s name" "$expected" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]\.zip$/\1/p' <<<"${zip##*/}")"
+    check "${msi##*/}'s name" "$expected" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]\.msi$/\1/p' <<<"${msi##*/}")"
+    unpack "$zip" "$root/zip"
     folder=$(ls "$root/zip")
-    check "${zip##*/}'s folder" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]$/\1/p' <<<"$folder")"
+    check "${zip##*/}'s folder" "$expected" "$(sed -n 's/^Tarnwick-\(.*\)-win[36][24]$/\1/p' <<<"$folder")"
     for program in Tarnwick.exe tarnwick-list.exe; do
         check_program "${zip##*/}:" "$root/zip/$folder/$program"
     done
-    check "${msi##*/}: ProductVersion" "$(table_value "$msi" Property ProductVersion 2)"
-    (cd "$root/msi" && msiextract "$msi" >/dev/null)
+    check "${msi##*/}: ProductVersion" "$expected" "$(msi_value "$msi" Property ProductVersion 2)"
+    unpack "$msi" "$root/msi"
     for file in Tarnwick.exe:Tarnwick.exe tarnwick_list.exe:tarnwick-list.exe; do
-        check "${msi##*/}: ${file#*:}'s version in the File table" \
-            "$(table_value "$msi" File "${file%%:*}" 5 | sed 's/\.0$//')"
+        check "${msi##*/}: ${file#*:}'s version in the File table" "$expected" \
+            "$(msi_value "$msi" File "${file%%:*}" 5 | sed 's/\.0$//')"
         check_program "${msi##*/}:" "$(find "$root/msi" -name "${file#*:}")"
     done
-    check "tarnwick-list.exe --version" \
+    check "tarnwick-list.exe --version" "$expected" \
         "$("$here/../cmake/wine-run.sh" "$windows" "$root/zip/$folder/tarnwick-list.exe" --version |
             tr -d '\r' | sed 's/^tarnwick-list //')"
 else
     for deb in "${debs[@]}"; do
-        check "${deb##*/}: Version" "$(dpkg-deb -f "$deb" Version)"
-        dpkg-deb -x "$deb" "$root"
+        check "${deb##*/}: Version" "$expected" "$(dpkg-deb -f "$deb" Version)"
     done
+    unpack_debs "$packages"
+    root=$packages/unpacked/root
     for changelog in "$root"/usr/share/doc/*/changelog.gz; do
-        check "${changelog#"$root"}" "$(zcat "$changelog" | sed -n '1s/^[a-z0-9.+-]* (\([^)]*\)).*/\1/p')"
+        check "${changelog#"$root"}" "$expected" "$(zcat "$changelog" | sed -n '1s/^[a-z0-9.+-]* (\([^)]*\)).*/\1/p')"
     done
     program=$(find "$root" -name tarnwick-list -type f -perm -u+x -print -quit)
-    check "tarnwick-list --version" "$("$program" --version | sed 's/^tarnwick-list //')"
-    check "tarnwick-list.1" "$(zcat "$(unpacked tarnwick-list.1.gz)" | sed -n 's/^\.TH .* "Tarnwick \([^"]*\)".*/\1/p')"
-    check "AppStream release" "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$(unpacked '*.metainfo.xml')")"
+    check "tarnwick-list --version" "$expected" "$("$program" --version | sed 's/^tarnwick-list //')"
+    check "tarnwick-list.1" "$expected" "$(zcat "$(unpacked tarnwick-list.1.gz)" | sed -n 's/^\.TH .* "Tarnwick \([^"]*\)".*/\1/p')"
+    check "AppStream release" "$expected" "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$(unpacked '*.metainfo.xml')")"
 fi
 
 [ $failures -eq 0 ] || exit 1

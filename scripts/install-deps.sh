@@ -39,6 +39,7 @@ else
         lintian devscripts              # the Debian package tests: lintian, and hardening-check
         reuse git                       # the licence test: reuse lint, over the files git knows
         diffoscope-minimal              # scripts/reproducible.sh: shows how two builds differ
+        disorderfs locales              # scripts/reproducible.sh: another file order, another locale
     )
 fi
 

@@ -9,5 +9,5 @@ ctest --test-dir "${TARNWICK_BUILD_DIR:-build}" --output-on-failure --parallel "
 scripts/sanitize.sh
 scripts/fuzz.sh
 scripts/windows.sh
-# Builds the packages twice more and compares them; CI asks for it.
+# Builds the packages once more and compares them with these; CI asks for it.
 [ -z "${TARNWICK_REPRODUCIBLE:-}" ] || scripts/reproducible.sh

@@ -10,11 +10,11 @@
 # build's SOURCE_DATE_EPOCH (cmake/SourceDateEpoch.cmake), by default the last
 # commit's time.
 #
-# usage: windows.sh [--no-tests]   (--no-tests builds and packs only)
+# usage: windows.sh [--no-tests]   (--no-tests builds no tests, and packs only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-run_tests=1
-[ "${1:-}" != --no-tests ] || run_tests=
+run_tests=1 build_tests=ON
+[ "${1:-}" != --no-tests ] || run_tests='' build_tests=OFF
 
 packages=(
     cmake make                                # building
@@ -36,7 +36,7 @@ builds=(build-win32 build-win64)
 for target in i686:win32 x86_64:win64; do
     build=build-${target#*:}
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-${target%:*}.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_TESTS=$build_tests >/dev/null
     # The date that the build chose, for the programs' link time stamps and
     # the ZIP's dates as well.
     SOURCE_DATE_EPOCH=$(cat "$build/source-date-epoch")

@@ -13,15 +13,10 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 zip=$(echo "$packages"/Tarnwick-*.zip) msi=$(echo "$packages"/Tarnwick-*.msi)
 [ -f "$zip" ] && [ -f "$msi" ] || { echo "FAIL: not one ZIP and one installer in $packages"; exit 1; }
-mkdir "$root/zip" "$root/msi"
-unzip -q "$zip" -d "$root/zip"
-(cd "$root/msi" && msiextract "$msi" >/dev/null)
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=SCRIPTDIR/../package-checks.sh
+source "$(dirname "$0")/../package-checks.sh"
+unpack "$zip" "$root/zip"
+unpack "$msi" "$root/msi"
 
 texts=(LICENSE.txt README-Windows.txt THIRD-PARTY-NOTICES.txt)
 for package in zip msi; do

@@ -21,22 +21,12 @@ shift 6
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 source "$here/../../scripts/wine-root.sh"
+# shellcheck source=SCRIPTDIR/../package-checks.sh
+source "$here/../package-checks.sh"
 # Wine copies Start-menu entries into the desktop's menu folders: into the
 # Wine root's, removed with it, not this user's.
 export XDG_DATA_HOME=$TARNWICK_WINE_ROOT/data XDG_CONFIG_HOME=$TARNWICK_WINE_ROOT/config
 unset OSTREL_SIM_DEVICES OSTREL_SIM_LOG OSTREL_SIM_DELAY_MS
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-# check WHAT EXPECTED ACTUAL
-check() {
-    [ "$2" = "$3" ] && return
-    fail "$1"
-    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /' >&2 || true
-}
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # The Linux path of a folder on the prefix's drive C:.
@@ -51,7 +41,6 @@ msiexec() {
     wine msiexec "$option" "$(windows_path "$msi")" /qn "$@" || status=$?
     check "msiexec $option $(basename "$msi") $* ends with $expected" $((expected % 256)) "$status"
 }
-version_of() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }'; }
 
 # A registry key with its subkeys, as "reg export" writes them: in UTF-16,
 # whereas "reg query" writes the OEM code page, which has no "Ω". Nothing
@@ -119,7 +108,7 @@ edit_catalogue() { # WINDOWS_FOLDER
     edited=$(cat "$catalogue")
 }
 
-version=$(version_of "$msi")
+version=$(msi_value "$msi" Property ProductVersion 2)
 IFS=. read -r major minor patch <<<"$version"
 versions=("$version" "$major.$minor.$((patch + 1))" "$major.$minor.$((patch + 2))")
 msis=("$msi")

@@ -7,13 +7,17 @@
 # free; the package asked for does not exist, so apt-get, once past the
 # lock, ends with "Unable to locate package". apt-get takes its locks only
 # as root, so a user who may use sudo runs it through sudo (as the install
-# script itself would), with the same private package state.
+# script itself would), with the same private package state. Elsewhere it
+# is left out, with exit status 77, which CTest reports as skipped.
 #
 # usage: InstallWaitsForAptLockTest.sh SOURCE_DIR
 set -uo pipefail
 source=$1
 if [ "$(id -u)" -ne 0 ]; then
-    sudo -n true 2>/dev/null || { echo "FAIL: needs root, or sudo without a password, to run apt-get"; exit 1; }
+    sudo -n true 2>/dev/null || {
+        echo "SKIPPED: left out, as it needs root or sudo without a password to run apt-get"
+        exit 77
+    }
     exec sudo -n "$BASH" "$0" "$@"
 fi
 
