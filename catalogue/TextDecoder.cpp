@@ -55,8 +55,13 @@ std::string_view TextDecoder::Finish() {
             AppendUtf16(std::string_view(head).substr(mark));
         }
     }
+    // A lone high surrogate, then a unit cut short by the end: each is broken.
     if (highSurrogate_ != 0) {
         highSurrogate_ = 0;
+        AppendUtf8(text_, 0xFFFD);
+    }
+    if (hasOddByte_) {
+        hasOddByte_ = false;
         AppendUtf8(text_, 0xFFFD);
     }
     return text_;

@@ -56,16 +56,17 @@ int HexDigit(char c) {
 }
 
 // The file as 8-bit text: UTF-16 text (after its mark) becomes one character per
-// unit, anything outside ASCII a character that is neither a digit nor a blank.
+// unit, an odd last byte one more, anything outside ASCII a character that is
+// neither a digit nor a blank.
 std::string Narrowed(std::string_view bytes) {
     const bool little = bytes.starts_with("\xFF\xFE");
     if (!little && !bytes.starts_with("\xFE\xFF")) return std::string(bytes);
-    std::string text;
+    std::string text((bytes.size() - 1) / 2, '\x80');
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
         const unsigned unit = little ? second << 8 | first : first << 8 | second;
-        text += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+        if (unit < 0x80) text[i / 2 - 1] = static_cast<char>(unit);
     }
     return text;
 }
