@@ -16,6 +16,7 @@
 #include "catalogue/CatalogueLoader.h"
 #include "catalogue/IniParser.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/InputHash.h"
 
 namespace {
 
@@ -130,21 +131,6 @@ void Parse(std::string_view bytes, const std::vector<std::size_t>& splits, Recor
     }
     parser.Feed(bytes.substr(from));
     parser.Finish();
-}
-
-// A hash of the input's length and of its first and last bytes: enough to
-// choose split points that an input always replays with, without a walk over
-// all of it.
-std::uint64_t InputHash(std::string_view bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325u ^ bytes.size();  // FNV-1a
-    const std::size_t ends = std::min<std::size_t>(bytes.size(), 64);
-    for (const std::string_view part : {bytes.substr(0, ends), bytes.substr(bytes.size() - ends)}) {
-        for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    }
-    // FNV leaves the top bits poorly mixed, and they choose the checks.
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDu;
-    return hash ^ hash >> 33;
 }
 
 // One to three split points inside `bytes`, chosen by the hash.
