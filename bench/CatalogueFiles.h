@@ -38,6 +38,13 @@ inline std::string CatalogueText(int sections, int otherKeys, std::size_t valueL
     return text;
 }
 
+// 8-bit text as UTF-16 little endian with its byte-order mark, a byte a unit.
+inline std::string Utf16Little(const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text) bytes += {c, '\0'};
+    return bytes;
+}
+
 // What every reader of a file must do at least: read it in the loader's chunks
 // and find each line's end. Gives the number of lines.
 inline std::size_t ReadAndScanLines(const std::filesystem::path& file) {

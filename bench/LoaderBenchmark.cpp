@@ -24,12 +24,15 @@ struct CatalogueFolder {
     std::size_t Entries = 0;
 };
 
-const CatalogueFolder& Folder(int sections, int otherKeys, std::size_t valueLength) {
-    static std::map<std::tuple<int, int, std::size_t>, std::unique_ptr<CatalogueFolder>> folders;
-    auto& folder = folders[{sections, otherKeys, valueLength}];
+const CatalogueFolder& Folder(int sections, int otherKeys, std::size_t valueLength,
+                              bool utf16 = false) {
+    static std::map<std::tuple<int, int, std::size_t, bool>, std::unique_ptr<CatalogueFolder>>
+        folders;
+    auto& folder = folders[{sections, otherKeys, valueLength, utf16}];
     if (!folder) {
         folder = std::make_unique<CatalogueFolder>();
-        const std::string text = CatalogueText(sections, otherKeys, valueLength);
+        std::string text = CatalogueText(sections, otherKeys, valueLength);
+        if (utf16) text = Utf16Little(text);
         folder->Folder.Write(CatalogueFileName, text);
         folder->Bytes = text.size();
         TProductCatalogue catalogue;
@@ -69,6 +72,12 @@ void BM_LoadCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCatalogue)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
+// The same, saved as UTF-16 the way Windows editors offer it.
+void BM_LoadCatalogueUtf16(benchmark::State& state) {
+    RunLoader(state, Folder(static_cast<int>(state.range(0)), 0, 0, true));
+}
+BENCHMARK(BM_LoadCatalogueUtf16)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
 void BM_ReadAndScanLines(benchmark::State& state) {
     RunFloor(state, Folder(static_cast<int>(state.range(0)), 0, 0));
 }
@@ -77,6 +86,11 @@ BENCHMARK(BM_ReadAndScanLines)->Arg(3000)->Unit(benchmark::kMicrosecond);
 // 3,000 product sections padded with 25 further keys of 128 characters: 10 MB.
 void BM_LoadCatalogue10MB(benchmark::State& state) { RunLoader(state, Folder(3000, 25, 128)); }
 BENCHMARK(BM_LoadCatalogue10MB)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCatalogue10MBUtf16(benchmark::State& state) {
+    RunLoader(state, Folder(3000, 25, 128, true));
+}
+BENCHMARK(BM_LoadCatalogue10MBUtf16)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndScanLines10MB(benchmark::State& state) { RunFloor(state, Folder(3000, 25, 128)); }
 BENCHMARK(BM_ReadAndScanLines10MB)->Unit(benchmark::kMillisecond);

@@ -55,8 +55,13 @@ std::string_view TextDecoder::Finish() {
             AppendUtf16(std::string_view(head).substr(mark));
         }
     }
+    // A lone high surrogate, then a unit cut short by the end: each is broken.
     if (highSurrogate_ != 0) {
         highSurrogate_ = 0;
+        AppendUtf8(text_, 0xFFFD);
+    }
+    if (hasOddByte_) {
+        hasOddByte_ = false;
         AppendUtf8(text_, 0xFFFD);
     }
     return text_;
@@ -79,36 +84,49 @@ bool TextDecoder::TellEncoding(bool last, std::size_t& mark) {
 }
 
 void TextDecoder::AppendUtf16(std::string_view bytes) {
-    // At most three bytes of UTF-8 for each unit.
-    text_.reserve(text_.size() + bytes.size() / 2 * 3 + 4);
-    const auto unit = [this](char first, char second) {
-        const auto a = static_cast<unsigned char>(first);
-        const auto b = static_cast<unsigned char>(second);
-        const std::uint32_t c = encoding_ == Encoding::Utf16Big ? (a << 8) | b : (b << 8) | a;
+    // Written in place: at most three bytes of UTF-8 for each unit, and three
+    // more for a high surrogate left from the last piece that proves lone.
+    const std::size_t start = text_.size();
+    text_.resize(start + (bytes.size() / 2 + 2) * 3);
+    char* out = text_.data() + start;
+    const auto take = [this, &out](std::uint32_t c) {
         if (highSurrogate_ != 0) {
             const std::uint32_t high = highSurrogate_;
             highSurrogate_ = 0;
             if (c >= 0xDC00 && c <= 0xDFFF) {
-                AppendUtf8(text_, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
+                out = WriteUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00));
                 return;
             }
-            AppendUtf8(text_, 0xFFFD);
+            out = WriteUtf8(out, 0xFFFD);
         }
         if (c >= 0xD800 && c <= 0xDBFF) {
             highSurrogate_ = static_cast<char16_t>(c);
         } else {
-            AppendUtf8(text_, c >= 0xDC00 && c <= 0xDFFF ? 0xFFFD : c);
+            out = WriteUtf8(out, c >= 0xDC00 && c <= 0xDFFF ? 0xFFFD : c);
         }
     };
-    std::size_t i = 0;
-    if (hasOddByte_ && !bytes.empty()) {
-        unit(oddByte_, bytes[0]);
+    const bool big = encoding_ == Encoding::Utf16Big;
+    const auto unit = [big](unsigned char first, unsigned char second) -> std::uint32_t {
+        return big ? (first << 8) | second : (second << 8) | first;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    if (hasOddByte_ && p != end) {
+        take(unit(static_cast<unsigned char>(oddByte_), *p++));
         hasOddByte_ = false;
-        i = 1;
     }
-    for (; i + 1 < bytes.size(); i += 2) unit(bytes[i], bytes[i + 1]);
-    if (i < bytes.size()) {
-        oddByte_ = bytes[i];
+    for (; end - p >= 2; p += 2) {
+        const std::uint32_t c = unit(p[0], p[1]);
+        // Most catalogue text is ASCII: one byte out, nothing pending.
+        if (c < 0x80 && highSurrogate_ == 0) {
+            *out++ = static_cast<char>(c);
+        } else {
+            take(c);
+        }
+    }
+    if (p != end) {
+        oddByte_ = static_cast<char>(*p);
         hasOddByte_ = true;
     }
+    text_.resize(static_cast<std::size_t>(out - text_.data()));
 }

@@ -14,7 +14,7 @@ class TextDecoder {
     // The text of the next piece of bytes; valid until the next call.
     std::string_view Decode(std::string_view bytes);
     // What is left once the bytes end: a start too short to tell its encoding,
-    // or a lone high surrogate.
+    // or in UTF-16 text a lone high surrogate or an odd last byte, each as U+FFFD.
     std::string_view Finish();
 
   private:

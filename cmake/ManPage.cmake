@@ -4,9 +4,9 @@ find_program(SCDOC scdoc REQUIRED)
 
 # Writes section 1 page NAME from SOURCE (an scdoc file, configured first so
 # that its footer can name the version) as NAME.1.gz in the current binary
-# folder, and sets OUT_VAR to that file. Compressed without a time stamp;
+# folder, and installs it with the install COMPONENT. Compressed without a time stamp;
 # scdoc dates the page from SOURCE_DATE_EPOCH.
-function(tarnwick_man_page name source out_var)
+function(tarnwick_man_page name source component)
     set(configured ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.scd)
     set(roff ${CMAKE_CURRENT_BINARY_DIR}/${name}.1)
     configure_file(${source} ${configured} @ONLY)
@@ -17,5 +17,5 @@ function(tarnwick_man_page name source out_var)
         COMMENT "Writing the manual page ${name}.1"
         VERBATIM)
     add_custom_target(${name}_man_page ALL DEPENDS ${roff}.gz)
-    set(${out_var} ${roff}.gz CACHE INTERNAL "")
+    install(FILES ${roff}.gz DESTINATION ${TARNWICK_XDG_DATA_DIR}/man/man1 COMPONENT ${component})
 endfunction()

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, checking
-// what every loaded catalogue must satisfy, its match against a walk back over
-// its entries, and the reader's pass over the same bytes, which must not
-// depend on how the bytes are split into pieces.
-#include <unistd.h>
-
+// Fuzz target: the catalogue loader on arbitrary catalogue-file bytes, read
+// from memory, checking what every loaded catalogue must satisfy, its match
+// against a walk back over its entries, and a second pass of the reader over
+// the same bytes in pieces, which must give the same.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/CatalogueLoader.h"
 #include "catalogue/IniParser.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/InputHash.h"
 
 namespace {
 
@@ -24,26 +24,13 @@ namespace {
 constexpr std::size_t MostEntries = (16384 - 1) / 5;
 constexpr std::size_t LongestName = 2047;
 
-// A folder of this process's own for the catalogue file, removed at exit.
-class FileFolder {
+// The input as a stream, read where it stands.
+class InputBuffer final : public std::streambuf {
   public:
-    FileFolder() {
-        std::error_code error;
-        const std::filesystem::path shm = "/dev/shm";
-        path_ =
-            (std::filesystem::is_directory(shm, error) ? shm
-                                                       : std::filesystem::temp_directory_path()) /
-            ("tarnwick-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
+    explicit InputBuffer(std::string_view bytes) {
+        char* const begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
     }
-    ~FileFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -56,16 +43,17 @@ int HexDigit(char c) {
 }
 
 // The file as 8-bit text: UTF-16 text (after its mark) becomes one character per
-// unit, anything outside ASCII a character that is neither a digit nor a blank.
+// unit, an odd last byte one more, anything outside ASCII a character that is
+// neither a digit nor a blank.
 std::string Narrowed(std::string_view bytes) {
     const bool little = bytes.starts_with("\xFF\xFE");
     if (!little && !bytes.starts_with("\xFE\xFF")) return std::string(bytes);
-    std::string text;
+    std::string text((bytes.size() - 1) / 2, '\x80');
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
         const unsigned unit = little ? second << 8 | first : first << 8 | second;
-        text += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+        if (unit < 0x80) text[i / 2 - 1] = static_cast<char>(unit);
     }
     return text;
 }
@@ -92,27 +80,49 @@ std::vector<std::uint32_t> ProductHeaders(std::string_view text) {
     return headers;
 }
 
-// Everything the reader hands on, in order, with a mark between the fields.
+// Everything the reader hands on, in order, with a mark between the fields,
+// and the entries that a loader keeping the first Nom of each product section
+// gives of it.
 class Recorder final : public IniHandler {
   public:
+    explicit Recorder(bool recordAll) : recordAll_(recordAll) {}
+
     std::string Got;
+    std::vector<std::pair<std::uint32_t, std::string>> Entries;
     void Section(std::string_view name) override {
+        pid_.reset();
+        if (name.size() == 4 &&
+            std::all_of(name.begin(), name.end(), [](char c) { return HexDigit(c) >= 0; })) {
+            pid_ = 0;
+            for (const char c : name) *pid_ = *pid_ * 16 + static_cast<std::uint32_t>(HexDigit(c));
+        }
+        if (!recordAll_) return;
         Got += '[';
         Got += name;
         Got += '\n';
     }
     void Key(std::string_view name, std::string_view value) override {
+        // "Nom" in any case: setting bit 5 folds these three letters and no other byte.
+        if (pid_ && name.size() == 3 && (name[0] | 0x20) == 'n' && (name[1] | 0x20) == 'o' &&
+            (name[2] | 0x20) == 'm') {
+            if (!value.empty()) Entries.emplace_back(*pid_, value);
+            pid_.reset();
+        }
+        if (!recordAll_) return;
         Got += name;
         Got += '\n';
         Got += value;
         Got += '\n';
     }
+
+  private:
+    bool recordAll_;
+    std::optional<std::uint32_t> pid_;
 };
 
-// What the reader hands on for `bytes` fed in pieces that end at `splits`
-// (ascending offsets), then the rest.
-std::string Parse(std::string_view bytes, const std::vector<std::size_t>& splits) {
-    Recorder recorder;
+// The reader's pass over `bytes` fed in pieces that end at `splits` (ascending
+// offsets), then the rest.
+void Parse(std::string_view bytes, const std::vector<std::size_t>& splits, Recorder& recorder) {
     IniParser parser(recorder);
     std::size_t from = 0;
     for (const std::size_t split : splits) {
@@ -121,14 +131,10 @@ std::string Parse(std::string_view bytes, const std::vector<std::size_t>& splits
     }
     parser.Feed(bytes.substr(from));
     parser.Finish();
-    return recorder.Got;
 }
 
-// One to three split points inside `bytes`, chosen by a hash of the bytes so
-// that an input always replays with the same ones.
-std::vector<std::size_t> SplitPoints(std::string_view bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+// One to three split points inside `bytes`, chosen by the hash.
+std::vector<std::size_t> SplitPoints(std::string_view bytes, std::uint64_t hash) {
     std::vector<std::size_t> splits;
     if (bytes.size() < 2) return splits;
     const std::size_t count = 1 + hash % 3;
@@ -151,15 +157,18 @@ std::optional<std::size_t> WalkBack(const std::vector<std::uint32_t>& pids, std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FileFolder folder;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::ofstream(folder.Path() / CatalogueFileName, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     // The loader appends: what the catalogue held stays as it was, in front.
-    const TKnownPIDData before{0x12345678, "held before"};
-    TProductCatalogue catalogue{before};
-    LoadProductCatalogue(folder.Path(), catalogue);
+    // One catalogue for all inputs, cut back to that entry each time: a fresh
+    // one would zero a fresh 64 KiB index on every input, page faults and all,
+    // since AddressSanitizer's quarantine hands out new memory.
+    static const TKnownPIDData before{0x12345678, "held before"};
+    static TProductCatalogue catalogue{before};
+    catalogue.Truncate(1);
+    InputBuffer buffer(bytes);
+    std::istream in(&buffer);
+    FUZZ_CHECK(LoadProductCatalogueStream(in, catalogue));
     FUZZ_CHECK(!catalogue.empty());
     FUZZ_CHECK(catalogue[0].PID == before.PID && catalogue[0].Name == before.Name);
     FUZZ_CHECK(catalogue.size() - 1 <= MostEntries);
@@ -193,7 +202,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Lines whole in one piece and lines split over pieces take different
-    // paths through the reader; both must give the same.
-    FUZZ_CHECK(Parse(bytes, SplitPoints(bytes)) == Parse(bytes, {}));
+    // paths through the reader. The loader read the input in one piece; on one
+    // input in four (each pass costs as much as the load) a pass in pieces
+    // must give its entries, and on one in sixteen also hand on everything
+    // else as a pass in one piece does.
+    const std::uint64_t hash = InputHash(bytes);
+    if (hash >> 62 != 0) return 0;
+    const bool recordAll = hash >> 60 == 0;
+    Recorder split(recordAll);
+    Parse(bytes, SplitPoints(bytes, hash), split);
+    FUZZ_CHECK(split.Entries.size() == catalogue.size() - 1);
+    for (std::size_t i = 1; i < catalogue.size(); ++i) {
+        FUZZ_CHECK(split.Entries[i - 1].first == catalogue[i].PID);
+        FUZZ_CHECK(split.Entries[i - 1].second == catalogue[i].Name);
+    }
+    if (recordAll) {
+        Recorder whole(true);
+        Parse(bytes, {}, whole);
+        FUZZ_CHECK(split.Got == whole.Got);
+    }
     return 0;
 }

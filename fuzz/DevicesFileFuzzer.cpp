@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/InputHash.h"
 #include "simulator/DevicesFile.h"
 
 namespace {
@@ -60,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previousLine = line;
     }
 
-    // What was accepted reads back the same from lines of the documented form,
-    // and CR LF line ends change nothing.
+    // What was accepted reads back the same from lines of the documented form.
     std::string canonical;
     for (std::size_t slot = 0; slot < devices.Slots.size(); ++slot) {
         if (devices.Slots[slot]) canonical += Line(slot, *devices.Slots[slot]);
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reread.Problems.empty());
     FUZZ_CHECK(SameSlots(devices, reread));
 
+    // CR LF line ends change nothing: checked on one input in four, since that
+    // parse costs as much as the first.
+    if (InputHash(text) >> 62 != 0) return 0;
     std::string crlf;
     for (char c : text) {
         if (c == '\n') crlf += '\r';

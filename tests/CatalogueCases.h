@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Loading a catalogue file in a test, and the loaded entries as text to compare.
+// Loading a catalogue file in a test, UTF-16 catalogue text, and the loaded
+// entries as text to compare.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueLoader.h"
@@ -14,6 +16,16 @@ struct CatalogueCase {
     std::string Content;
     std::vector<std::string> Entries;  // decimal PID, a space, Name
 };
+
+// `text` as the bytes of UTF-16 text with its byte-order mark.
+inline std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
 
 inline std::vector<std::string> Texts(const TProductCatalogue& catalogue) {
     std::vector<std::string> texts;

@@ -75,6 +75,30 @@ TEST(LoadProductCatalogue, GivesOneEntryPerProductSectionWithANom) {
     }
 }
 
+// Each broken UTF-16 unit stands as U+FFFD, an odd last byte too, and the
+// entry that it ends stays. The comment line takes the entry past the line
+// scanner's first block of bytes.
+TEST(LoadProductCatalogue, OddLastByteOfUtf16TextBecomesAReplacementCharacter) {
+    const std::u16string longComment = u"; " + std::u16string(100, u'c') + u"\r\n";
+    const CatalogueCase cases[] = {
+        {"the smallest case", Utf16Bytes(u"[1234]\nNom=", false) + "\x41", {"4660 \xEF\xBF\xBD"}},
+        {"after a name, big endian, a NUL byte",
+         Utf16Bytes(u"[1234]\nNom=ab", true) + '\0',
+         {"4660 ab\xEF\xBF\xBD"}},
+        {"after a lone high surrogate",
+         Utf16Bytes(u"[1234]\nNom=\xD800", false) + "\xDC",
+         {"4660 \xEF\xBF\xBD\xEF\xBF\xBD"}},
+        {"past a long line",
+         Utf16Bytes(longComment + u"[1234]\nNom=x", false) + "\x41",
+         {"4660 x\xEF\xBF\xBD"}},
+        {"the mark and one byte", "\xFF\xFE\x41", {}},
+    };
+    for (const CatalogueCase& c : cases) {
+        TempFolder temp;
+        EXPECT_EQ(Texts(LoadFrom(temp, c.Content)), c.Entries) << c.What;
+    }
+}
+
 TEST(LoadProductCatalogue, LongNameIsCutTo2047Characters) {
     TempFolder temp;
     const TProductCatalogue catalogue = LoadFrom(

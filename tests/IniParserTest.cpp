@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/CatalogueCases.h"
 #include "tests/TempFolder.h"
 
 namespace {
@@ -146,14 +147,7 @@ TEST(IniParser, RepeatsAreHandedOnEachInItsPlace) {
 }
 
 TEST(IniParser, ByteOrderMarks) {
-    const auto utf16 = [](std::u16string_view text, bool bigEndian) {
-        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-        for (char16_t unit : text) {
-            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-        }
-        return bytes;
-    };
+    const auto utf16 = Utf16Bytes;
     ExpectParses({
         {"UTF-8 mark is skipped", "\xEF\xBB\xBF[a]\nk=v", {"[a]", "k=v"}},
         {"a UTF-8 mark later on is text", "[a]\n\xEF\xBB\xBFk=v", {"[a]", "\xEF\xBB\xBFk=v"}},
@@ -167,7 +161,9 @@ TEST(IniParser, ByteOrderMarks) {
         {"lone surrogates become U+FFFD",
          utf16(u"[a]\nk=\xD800x\nl=\xDC00\nm=\xD800", false),
          {"[a]", "k=\xEF\xBF\xBDx", "l=\xEF\xBF\xBD", "m=\xEF\xBF\xBD"}},
-        {"odd last byte is dropped", utf16(u"[a]\nk=v", false) + "\x41", {"[a]", "k=v"}},
+        {"odd last byte becomes U+FFFD",
+         utf16(u"[a]\nk=v", false) + "\x41",
+         {"[a]", "k=v\xEF\xBF\xBD"}},
         {"without a mark, bytes pass through",
          "[a]\nk=\xE9\x80\nl=\xC3\xA9\n",
          {"[a]", "k=\xE9\x80", "l=\xC3\xA9"}},
@@ -289,7 +285,7 @@ TEST(IniParser, PiecesOfAnySizeGiveWhatTheWholeTextGives) {
         {"UTF-8 mark", "\xEF\xBB\xBF[a]\nk=v", {"[a]", "k=v"}},
         {"UTF-16 big endian with a surrogate pair and an odd last byte",
          "\xFE\xFF\0[\0a\0]\0\n\0k\0=\xD8\x3D\xDE\x00\0x\x41"s,
-         {"[a]", "k=\xF0\x9F\x98\x80x"}},
+         {"[a]", "k=\xF0\x9F\x98\x80x\xEF\xBF\xBD"}},
         {"UTF-16 little endian ending in a lone surrogate",
          "\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\x00\xD8"s,
          {"[a]", "k=\xEF\xBF\xBD"}},

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// Writes `code` (at most U+10FFFF) in one to four bytes from `out` on, and
+// gives the place after them.
+char* WriteUtf8(char* out, char32_t code);
+
 // Appends `code` (at most U+10FFFF) in one to four bytes.
 void AppendUtf8(std::string& out, char32_t code);
 

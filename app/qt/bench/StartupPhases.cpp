@@ -15,7 +15,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "bench/ListRows.h"
+#include "app/qt/bench/ListRows.h"
 #include "catalogue/CatalogueLoader.h"
 #include "devices/DeviceScan.h"
 

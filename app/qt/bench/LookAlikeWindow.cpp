@@ -34,7 +34,7 @@
 #include "app/core/MainFormLayout.h"
 #include "app/qt/SplitterBar.h"
 #include "app/qt/TarnwickIcon.h"
-#include "bench/ListRows.h"
+#include "app/qt/bench/ListRows.h"
 #include "catalogue/CatalogueLoader.h"
 #include "devices/ConfigurationRead.h"
 #include "devices/DeviceScan.h"
