@@ -106,6 +106,24 @@ def shell_faults(name, window, platform):
     return faults
 
 
+def selections_set(process):
+    """How often the native program has set the clipboard, by its trace."""
+    with open(process.trace) as f:
+        return len(re.findall(r"-> wl_data_device@\d+\.set_selection\(", f.read()))
+
+
+def copy_keys(sway, process, platform, *keys):
+    """Types keys that copy. Natively, it then waits for the program's own
+    request: wl-paste on a compositor without data-control (Mutter) reads
+    through a surface of its own that takes the keyboard, and a compositor
+    refuses the selection of a client that has lost it, so reading before a
+    slow (sanitized) program has set it would take its copy away."""
+    before = selections_set(process) if platform == "wayland" else 0
+    sway.keys(*keys)
+    if platform == "wayland":
+        wait_until(lambda: selections_set(process) > before)
+
+
 def run_case(sway, folder, case):
     name, platform, copy = case
     name = f"{type(sway).__name__}, {name}"
@@ -118,13 +136,13 @@ def run_case(sway, folder, case):
             return [f"{name}: no window captioned {xs.CAPTION!r}"]
         failures += shell_faults(name, window, platform)
         if copy:
-            sway.keys("Tab", "ctrl+c")  # from the log to the list
+            copy_keys(sway, process, platform, "Tab", "ctrl+c")  # from the log to the list
             if wait_until(lambda: sway.wayland_paste() == LINE) is None:
                 failures.append(f"{name}: Ctrl+C: clipboard {sway.wayland_paste()!r}")
-            sway.keys("ctrl+shift+c")
+            copy_keys(sway, process, platform, "ctrl+shift+c")
             if wait_until(lambda: sway.wayland_paste() == SERIAL) is None:
                 failures.append(f"{name}: Ctrl+Shift+C: clipboard {sway.wayland_paste()!r}")
-            sway.keys("ctrl+c")
+            copy_keys(sway, process, platform, "ctrl+c")
             wait_until(lambda: sway.wayland_paste() == LINE)
         sway.close(process)
         code = process.wait(timeout=xs.BOUND_SECONDS)
