@@ -26,11 +26,15 @@ endfunction()
 
 tarnwick_debian_flags(CPPFLAGS cppflags)
 tarnwick_debian_flags(CXXFLAGS cxxflags)
+tarnwick_debian_flags(CFLAGS cflags)
 tarnwick_debian_flags(LDFLAGS ldflags)
 set(TARNWICK_DEBIAN_CXXFLAGS "${cppflags} ${cxxflags} -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
 set(TARNWICK_DEBIAN_LDFLAGS "${ldflags}")
 
 string(PREPEND CMAKE_CXX_FLAGS "${TARNWICK_DEBIAN_CXXFLAGS} ")
+# C too, for the code that wayland-scanner writes (app/keeper/, which turns
+# C on): these hold over the flags that turning it on sets in the cache.
+set(CMAKE_C_FLAGS "${cppflags} ${cflags} -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
 foreach(kind EXE SHARED MODULE)
     string(PREPEND CMAKE_${kind}_LINKER_FLAGS "${TARNWICK_DEBIAN_LDFLAGS} ")
 endforeach()
