@@ -27,21 +27,39 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # where Windows takes any name. C.UTF-8 leaves its ANSI code page at 1252.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
+# Makes the prefix; on failure says which step failed, in Wine's words.
+make_prefix() {
+    local log=$root/$arch.log
+    rm -rf "$WINEPREFIX"
+    step() {
+        "$@" >"$log" 2>&1 && return
+        echo "wine-run.sh: making the Wine prefix $WINEPREFIX: $* ended with status $?:"
+        cat "$log"
+        return 1
+    }
+    step "$loader" wineboot --init &&
+        # Windows on a desktop of Wine's own: with no window manager on the X
+        # server, Wine would wait for one whenever a window goes.
+        step "$loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+        step "$loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f &&
+        step /usr/lib/wine/wineserver -w &&
+        rm -f "$log"
+}
+
 # CTest starts many programs at once; one of them makes the prefix while the
-# others wait, and none sees it half made.
+# others wait, and none sees it half made. Wine 8 has been seen to fail
+# making one, once in many runs and without a word that was kept; a second
+# try is made then, after the first one's words.
 if [ ! -e "$WINEPREFIX/.ready" ]; then
     mkdir -p "$root"
     (
         flock 9
         if [ ! -e "$WINEPREFIX/.ready" ]; then
-            rm -rf "$WINEPREFIX"
-            "$loader" wineboot --init >/dev/null 2>&1
-            # Windows on a desktop of Wine's own: with no window manager on
-            # the X server, Wine would wait for one whenever a window goes.
-            "$loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-            "$loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 \
-                /f >/dev/null 2>&1
-            /usr/lib/wine/wineserver -w
+            if ! first=$(make_prefix); then
+                printf '%s\nwine-run.sh: trying once more\n' "$first" >&2
+                /usr/lib/wine/wineserver -k 2>/dev/null || true
+                make_prefix >&2 || exit 1
+            fi
             touch "$WINEPREFIX/.ready"
         fi
     ) 9>"$root/$arch.lock"

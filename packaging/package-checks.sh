@@ -5,6 +5,10 @@
 # report, and the one way to unpack an artefact. Every helper takes what it works on first.
 
 failures=0
+# A command that stops the check (set -e) names itself, in functions and
+# subshells too, where it would end the check without a word.
+set -E
+trap 'echo "FAIL: ${0##*/} line $LINENO: \"$BASH_COMMAND\" ended with status $?" >&2' ERR
 # fail MESSAGE...: one more failure; the check goes on.
 fail() {
     echo "FAIL: $*"
