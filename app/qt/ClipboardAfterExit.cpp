@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/keeper/KeptText.h"
 #include "app/keeper/XcbReply.h"
@@ -61,6 +63,65 @@ TXcb LoadedXcb() {
         Resolve<decltype(&xcb_get_selection_owner)>(library, "xcb_get_selection_owner"),
         Resolve<decltype(&xcb_get_selection_owner_reply)>(library, "xcb_get_selection_owner_reply"),
         Resolve<decltype(&xcb_get_setup)>(library, "xcb_get_setup")};
+}
+
+// The calls of libwayland-client that the compositor's check makes. Qt's
+// Wayland plugin has loaded the library on a native Wayland window; through
+// XWayland it is loaded only for the check.
+struct TWayland {
+    decltype(&wl_display_connect) DisplayConnect;
+    decltype(&wl_display_disconnect) DisplayDisconnect;
+    decltype(&wl_display_roundtrip) DisplayRoundtrip;
+    decltype(&wl_proxy_marshal_flags) ProxyMarshalFlags;
+    decltype(&wl_proxy_add_listener) ProxyAddListener;
+    decltype(&wl_proxy_destroy) ProxyDestroy;
+    decltype(&wl_proxy_get_version) ProxyGetVersion;
+    const wl_interface* RegistryInterface;
+};
+
+TWayland LoadedWayland() {
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW);
+    if (library == nullptr) {
+        throw std::runtime_error(std::string("Cannot load the Wayland library: ") + dlerror());
+    }
+    // Held until the process ends, as Qt's plugin holds it.
+    return {Resolve<decltype(&wl_display_connect)>(library, "wl_display_connect"),
+            Resolve<decltype(&wl_display_disconnect)>(library, "wl_display_disconnect"),
+            Resolve<decltype(&wl_display_roundtrip)>(library, "wl_display_roundtrip"),
+            Resolve<decltype(&wl_proxy_marshal_flags)>(library, "wl_proxy_marshal_flags"),
+            Resolve<decltype(&wl_proxy_add_listener)>(library, "wl_proxy_add_listener"),
+            Resolve<decltype(&wl_proxy_destroy)>(library, "wl_proxy_destroy"),
+            Resolve<decltype(&wl_proxy_get_version)>(library, "wl_proxy_get_version"),
+            Resolve<const wl_interface*>(library, "wl_registry_interface")};
+}
+
+void OnGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    for (const char* manager : DataControlManagers) {
+        if (std::string_view(interface) == manager) *static_cast<bool*>(data) = true;
+    }
+}
+void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+constexpr wl_registry_listener DataControlListener{OnGlobal, OnGlobalRemove};
+
+// Whether the compositor offers a data-control protocol: the globals of a
+// connection of its own, as the keeper would see them.
+bool CompositorOffersDataControl() {
+    const TWayland wayland = LoadedWayland();
+    wl_display* display = wayland.DisplayConnect(nullptr);
+    if (display == nullptr) throw std::runtime_error("Cannot connect to the Wayland display");
+    auto* registry = wayland.ProxyMarshalFlags(
+        reinterpret_cast<wl_proxy*>(display), WL_DISPLAY_GET_REGISTRY, wayland.RegistryInterface,
+        wayland.ProxyGetVersion(reinterpret_cast<wl_proxy*>(display)), 0, nullptr);
+    bool offered = false;
+    wayland.ProxyAddListener(
+        registry,
+        reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&DataControlListener)),
+        &offered);
+    const int status = wayland.DisplayRoundtrip(display);
+    wayland.ProxyDestroy(registry);
+    wayland.DisplayDisconnect(display);
+    if (status < 0) throw std::runtime_error("The Wayland compositor has gone away");
+    return offered;
 }
 
 xcb_window_t SelectionOwner(const TXcb& xcb, xcb_connection_t* connection, const char* name) {
@@ -227,6 +288,9 @@ void KeepClipboardAfterExit(const std::filesystem::path& programFolder) {
         at.WaylandPlatform = true;
         at.Copied = QGuiApplication::clipboard()->ownsClipboard() && !text().isEmpty();
     }
+    // The compositor is asked only where the Wayland keeper would serve.
+    at.DataControl = true;
+    if (KeeperFor(at) == EKeeper::Wayland) at.DataControl = CompositorOffersDataControl();
     switch (KeeperFor(at)) {
         case EKeeper::None:
             return;

@@ -12,6 +12,7 @@
 // and returns once the keeper serves it. With a clipboard manager on X11, Qt
 // hands the text to it as the application object ends. Does nothing when
 // nothing was copied, or when another client has taken the clipboard since
-// the copy. Raises std::runtime_error when the keeper cannot be started or
-// does not take over.
+// the copy, or when the Wayland keeper would be the one and the compositor
+// offers no data-control protocol for it. Raises std::runtime_error when the
+// keeper cannot be started or does not take over.
 void KeepClipboardAfterExit(const std::filesystem::path& programFolder);

@@ -17,14 +17,24 @@ struct TClipboardAtExit {
     // ...which is the compositor's own X window manager (the client that
     // owns WM_S0), a bridge of the Wayland selection that saves nothing.
     bool ManagerIsCompositors = false;
+    // The Wayland compositor offers a data-control protocol, through which
+    // the Wayland keeper sets the selection; one that does not keeps
+    // selections itself or keeps none, and no keeper could help.
+    bool DataControl = false;
 };
+
+// The data-control protocols' managers, by their interface names, in the
+// order the Wayland keeper prefers them.
+inline constexpr const char* DataControlManagers[] = {"zwlr_data_control_manager_v1",
+                                                      "ext_data_control_manager_v1"};
 
 // A clipboard manager takes the text from Qt as the application object
 // ends; the compositor's X bridge is none, and only a keeper on the Wayland
 // side serves Wayland clients as well as X ones.
 inline EKeeper KeeperFor(const TClipboardAtExit& at) {
     if (!at.Copied) return EKeeper::None;
-    if (at.WaylandPlatform) return EKeeper::Wayland;
+    const EKeeper wayland = at.DataControl ? EKeeper::Wayland : EKeeper::None;
+    if (at.WaylandPlatform) return wayland;
     if (!at.ClipboardManager) return EKeeper::X11;
-    return at.WaylandSession && at.ManagerIsCompositors ? EKeeper::Wayland : EKeeper::None;
+    return at.WaylandSession && at.ManagerIsCompositors ? wayland : EKeeper::None;
 }

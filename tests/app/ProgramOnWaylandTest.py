@@ -8,7 +8,7 @@ Ctrl+Shift+C put the line and the serial alone on the clipboard; once the
 window has closed and the program has ended, Wayland and X clients still
 read the line, until another client copies: on sway served by the Wayland
 keeper, which then ends; on Mutter, which keeps the line itself, with no
-keeper left running; nothing runs on when nothing was copied. On sway also:
+keeper started at all; nothing runs on when nothing was copied. On sway also:
 the error box on the empty list is the main window's child; and, first of
 all, that the check can fail: sway itself keeps no selection whose owner has
 gone.
@@ -124,11 +124,31 @@ def copy_keys(sway, process, platform, *keys):
         wait_until(lambda: selections_set(process) > before)
 
 
-def run_case(sway, folder, case):
+def record_keeper_starts(folder):
+    """Puts a script in the Wayland keeper's place that notes each start in a
+    file and runs the keeper; returns the keeper's new path and that file's."""
+    keeper = os.path.join(folder, "tarnwick-wayland-keeper")
+    real = keeper + ".real"
+    os.rename(keeper, real)
+    starts = os.path.join(os.path.dirname(folder), "keeper-starts")
+    with open(starts, "w"):
+        os.chmod(starts, 0o666)
+    with open(keeper, "w") as f:
+        f.write(f"#!/bin/sh\necho started >>'{starts}'\nexec '{real}' \"$@\"\n")
+    os.chmod(keeper, 0o755)
+    return real, starts
+
+
+def keeper_starts(starts):
+    with open(starts) as f:
+        return len(f.readlines())
+
+
+def run_case(sway, folder, case, keeper, starts):
     name, platform, copy = case
     name = f"{type(sway).__name__}, {name}"
     failures = []
-    keeper = os.path.join(folder, "tarnwick-wayland-keeper")
+    started_before = keeper_starts(starts)
     process, _ = program(sway, folder, platform, xs.DEMO_DEVICES)
     try:
         window = sway.window_of(process, platform)
@@ -155,12 +175,16 @@ def run_case(sway, folder, case):
             process.wait()
 
     keepers = xs.processes_of(keeper)
+    started = keeper_starts(starts) - started_before
+    # Mutter keeps a selection itself and offers no data-control protocol:
+    # no keeper starts there.
+    wanted = 1 if copy and not isinstance(sway, ws.Mutter) else 0
+    if started != wanted:
+        failures.append(f"{name}: the Wayland keeper started {started} times, not {wanted}")
     if not copy:
         if keepers:
             failures.append(f"{name}: a keeper runs with nothing copied")
         return failures
-    # Mutter keeps a selection itself and offers no data-control protocol.
-    wanted = 0 if isinstance(sway, ws.Mutter) else 1
     if len(keepers) != wanted:
         return failures + [f"{name}: {len(keepers)} keepers run after the copy"]
     for reader, paste in (("wl-paste", sway.wayland_paste), ("an X client", sway.x_paste)):
@@ -223,11 +247,12 @@ def main():
         with open(os.path.join(folder, xs.CATALOGUE), "wb") as f:
             f.write(CATALOGUE)
         os.chmod(os.path.join(folder, xs.CATALOGUE), 0o644)
+        keeper, starts = record_keeper_starts(folder)
         on_sway = compositor is ws.Sway
         if on_sway:
             failures += probe_can_fail(sway)
         for case in CASES:
-            failures += run_case(sway, folder, case)
+            failures += run_case(sway, folder, case, keeper, starts)
         if on_sway:
             failures += error_box_faults(sway, folder)
     return xs.report(failures)
