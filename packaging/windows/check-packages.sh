@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # What Windows shows of a Windows build's ZIP and installer without
-# installing them: the text files' CR LF line ends (Notepad before Windows 10
-# 1809 knows no other), the program's icon in every size Explorer and the
-# task bar ask for, and a plain Start-menu shortcut to the program, with its
-# icon, that never starts a repair.
+# installing them: the CR LF line ends of the text files and of the
+# catalogue that users edit (Notepad before Windows 10 1809 knows no other),
+# the program's icon in every size Explorer and the task bar ask for, and a
+# plain Start-menu shortcut to the program, with its icon, that never starts
+# a repair.
 #
 # usage: check-packages.sh PACKAGE_DIR   (PACKAGE_DIR holds one ZIP and one installer)
 set -euo pipefail
@@ -18,7 +19,7 @@ source "$(dirname "$0")/../package-checks.sh"
 unpack "$zip" "$root/zip"
 unpack "$msi" "$root/msi"
 
-texts=(LICENSE.txt README-Windows.txt THIRD-PARTY-NOTICES.txt)
+texts=(LICENSE.txt README-Windows.txt THIRD-PARTY-NOTICES.txt 'Tarnwick PID.ini')
 for package in zip msi; do
     for text in "${texts[@]}"; do
         file=$(find "$root/$package" -name "$text" -type f -print -quit)
