@@ -44,11 +44,21 @@ msiexec() {
 
 # A registry key with its subkeys, as "reg export" writes them: in UTF-16,
 # whereas "reg query" writes the OEM code page, which has no "Ω". Nothing
-# for a key that is not there.
+# for a key that is not there. Any other failure of reg is tried again, up to
+# five times, and then noted in reg_failures, which fails the test at its end:
+# this runs in command substitutions, whose failures would be lost.
+reg_failures=$TARNWICK_WINE_ROOT/reg-failures
 registry() {
-    local file=$TARNWICK_WINE_ROOT/export.reg
-    rm -f "$file"
-    wine reg export "$1" "$(windows_path "$file")" /y >/dev/null 2>&1 || return 0
+    local file=$TARNWICK_WINE_ROOT/export.reg words status try
+    for try in 1 2 3 4 5; do
+        rm -f "$file"
+        status=0
+        words=$(wine reg export "$1" "$(windows_path "$file")" /y 2>&1 | tr -d '\r') || status=$?
+        [ "$status" -ne 0 ] || break
+        [ "$words" != "reg: Unable to find the specified registry key" ] || return 0
+        [ "$try" -lt 5 ] || { echo "reg export $1 ended with status $status: $words" >>"$reg_failures"; return 0; }
+        sleep 1
+    done
     iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep -v '^Windows Registry Editor\|^$'
 }
 # The uninstall entries that name Tarnwick, one line each: name, version,
@@ -83,6 +93,19 @@ registry_keys() {
 tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' -o -iname '*tärnwick*' | sort); }
 start_menu_entries() { tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.lnk$' || true; }
 
+# check_eventually WHAT EXPECTED COMMAND...: check, with COMMAND's output
+# read again, every half second for up to 10 seconds, until it is the one
+# expected. Under load, an upgrade's uninstall entry was once read as missing
+# right after msiexec had ended, and was there a few seconds later.
+check_eventually() {
+    local what=$1 expected=$2 actual tries=20
+    shift 2
+    until actual=$("$@") && [ "$actual" = "$expected" ] || [ $((tries -= 1)) -eq 0 ]; do
+        sleep 0.5
+    done
+    check "$what" "$expected" "$actual"
+}
+
 # check_installed VERSION WINDOWS_FOLDER: that version is the one installed,
 # in that folder, with its Start-menu entry and the edited catalogue.
 check_installed() {
@@ -91,15 +114,15 @@ check_installed() {
     check "$1 in $2: the installed files" "$(printf '%s\n' LICENSE.txt README-Windows.txt \
         THIRD-PARTY-NOTICES.txt 'Tarnwick PID.ini' Tarnwick.exe tarnwick-list.exe | sort)" \
         "$(cd "$folder" && ls | grep -v '^OSTREL.dll$' | sort)"
-    check "$1 in $2: one uninstall entry, with the folder" \
-        "Tarnwick|$1|The Tarnwick developers|$2\\" "$(uninstall_entries)"
+    check_eventually "$1 in $2: one uninstall entry, with the folder" \
+        "Tarnwick|$1|The Tarnwick developers|$2\\" uninstall_entries
     check "$1 in $2: one Start-menu entry" 1 "$(start_menu_entries)"
     check "$1 in $2: the edited catalogue kept" "$edited" "$(cat "$folder/Tarnwick PID.ini")"
 }
 check_nothing_left() {
     check "$1: nothing of Tarnwick left on the drive" "" "$(tarnwick_files)"
-    check "$1: no uninstall entry left" "" "$(uninstall_entries)"
-    check "$1: no registry key left" "" "$(registry_keys)"
+    check_eventually "$1: no uninstall entry left" "" uninstall_entries
+    check_eventually "$1: no registry key left" "" registry_keys
 }
 edit_catalogue() { # WINDOWS_FOLDER
     local catalogue
@@ -164,6 +187,7 @@ check_installed "${versions[1]}" "$chosen"
 msiexec 0 /x "${msis[1]}"
 check_nothing_left "after the upgrade in the chosen folder"
 
+[ ! -e "$reg_failures" ] || fail "reading the registry: $(cat "$reg_failures")"
 [ "$failures" -eq 0 ] &&
     echo "installer test passed: $(basename "$msi"), upgraded to ${versions[1]} and ${versions[2]}"
 exit $((failures > 0))
