@@ -104,11 +104,13 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 constexpr wl_registry_listener DataControlListener{OnGlobal, OnGlobalRemove};
 
 // Whether the compositor offers a data-control protocol: the globals of a
-// connection of its own, as the keeper would see them.
+// connection of its own, as the keeper would see them. A compositor that
+// cannot be reached (a WAYLAND_DISPLAY left over in an X11 session, say)
+// offers none.
 bool CompositorOffersDataControl() {
     const TWayland wayland = LoadedWayland();
     wl_display* display = wayland.DisplayConnect(nullptr);
-    if (display == nullptr) throw std::runtime_error("Cannot connect to the Wayland display");
+    if (display == nullptr) return false;
     auto* registry = wayland.ProxyMarshalFlags(
         reinterpret_cast<wl_proxy*>(display), WL_DISPLAY_GET_REGISTRY, wayland.RegistryInterface,
         wayland.ProxyGetVersion(reinterpret_cast<wl_proxy*>(display)), 0, nullptr);

@@ -29,12 +29,16 @@ inline constexpr const char* DataControlManagers[] = {"zwlr_data_control_manager
                                                       "ext_data_control_manager_v1"};
 
 // A clipboard manager takes the text from Qt as the application object
-// ends; the compositor's X bridge is none, and only a keeper on the Wayland
-// side serves Wayland clients as well as X ones.
+// ends; the compositor's X bridge is none. Through XWayland, only a keeper on
+// the Wayland side serves Wayland clients as well as X ones: where the
+// compositor offers data-control, it is the one, beside the bridge or with no
+// manager at all (KWin's XWayland has none, and does not hand an X owner's
+// text to Wayland clients once the program has gone).
 inline EKeeper KeeperFor(const TClipboardAtExit& at) {
     if (!at.Copied) return EKeeper::None;
-    const EKeeper wayland = at.DataControl ? EKeeper::Wayland : EKeeper::None;
-    if (at.WaylandPlatform) return wayland;
-    if (!at.ClipboardManager) return EKeeper::X11;
-    return at.WaylandSession && at.ManagerIsCompositors ? wayland : EKeeper::None;
+    if (at.WaylandPlatform) return at.DataControl ? EKeeper::Wayland : EKeeper::None;
+    const bool bridge = at.WaylandSession && at.ManagerIsCompositors;
+    if (at.ClipboardManager && !bridge) return EKeeper::None;
+    if (at.WaylandSession && at.DataControl) return EKeeper::Wayland;
+    return at.ClipboardManager ? EKeeper::None : EKeeper::X11;
 }

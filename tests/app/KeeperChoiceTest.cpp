@@ -33,7 +33,11 @@ TEST(KeeperChoiceTest, FromWhatTheProgramFindsOnItsDisplay) {
         {"XWayland beside a clipboard manager",
          {true, false, true, true, false, true},
          EKeeper::None},
-        {"XWayland with no manager", {true, false, true, false, false, true}, EKeeper::X11},
+        // KWin's XWayland.
+        {"XWayland with no manager", {true, false, true, false, false, true}, EKeeper::Wayland},
+        {"XWayland with no manager and no data-control",
+         {true, false, true, false, false, false},
+         EKeeper::X11},
         // Without a Wayland session the window manager is only a window manager.
         {"X11 window manager that keeps the clipboard",
          {true, false, false, true, true, true},
