@@ -44,21 +44,16 @@ msiexec() {
 
 # A registry key with its subkeys, as "reg export" writes them: in UTF-16,
 # whereas "reg query" writes the OEM code page, which has no "Ω". Nothing
-# for a key that is not there. Any other failure of reg is tried again, up to
-# five times, and then noted in reg_failures, which fails the test at its end:
-# this runs in command substitutions, whose failures would be lost.
-reg_failures=$TARNWICK_WINE_ROOT/reg-failures
+# for a key that is not there; any other failure of reg fails, with its words.
 registry() {
-    local file=$TARNWICK_WINE_ROOT/export.reg words status try
-    for try in 1 2 3 4 5; do
-        rm -f "$file"
-        status=0
-        words=$(wine reg export "$1" "$(windows_path "$file")" /y 2>&1 | tr -d '\r') || status=$?
-        [ "$status" -ne 0 ] || break
+    local file=$TARNWICK_WINE_ROOT/export.reg words status=0
+    rm -f "$file"
+    words=$(wine reg export "$1" "$(windows_path "$file")" /y 2>&1 | tr -d '\r') || status=$?
+    if [ "$status" -ne 0 ]; then
         [ "$words" != "reg: Unable to find the specified registry key" ] || return 0
-        [ "$try" -lt 5 ] || { echo "reg export $1 ended with status $status: $words" >>"$reg_failures"; return 0; }
-        sleep 1
-    done
+        echo "reg export $1 ended with status $status: $words" >&2
+        return 1
+    fi
     iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep -v '^Windows Registry Editor\|^$'
 }
 # The uninstall entries that name Tarnwick, one line each: name, version,
@@ -66,7 +61,7 @@ registry() {
 uninstall_entries() {
     local view
     for view in '' 'WOW6432Node\'; do
-        registry "HKLM\\Software\\${view}Microsoft\\Windows\\CurrentVersion\\Uninstall"
+        registry "HKLM\\Software\\${view}Microsoft\\Windows\\CurrentVersion\\Uninstall" || return
     done |
         awk 'function entry() { if (value["DisplayName"] ~ /Tarnwick/)
                                     print value["DisplayName"] "|" value["DisplayVersion"] "|" \
@@ -83,7 +78,7 @@ uninstall_entries() {
 registry_keys() {
     local view
     for view in '' 'WOW6432Node\'; do
-        registry "HKLM\\Software\\${view}Tarnwick"
+        registry "HKLM\\Software\\${view}Tarnwick" || return
     done
 }
 
@@ -94,16 +89,21 @@ tarnwick_files() { (cd "$drive" && find . -iname '*tarnwick*' -o -iname '*tärnw
 start_menu_entries() { tarnwick_files | grep -c '/Start Menu/Programs/Tarnwick.lnk$' || true; }
 
 # check_eventually WHAT EXPECTED COMMAND...: check, with COMMAND's output
-# read again, every half second for up to 10 seconds, until it is the one
-# expected. Under load, an upgrade's uninstall entry was once read as missing
-# right after msiexec had ended, and was there a few seconds later.
+# read again, every half second for up to 10 seconds, until it is read and is
+# the one expected. Under load, an upgrade's uninstall entry was once read as
+# missing right after msiexec had ended, and was there a few seconds later.
 check_eventually() {
-    local what=$1 expected=$2 actual tries=20
+    local what=$1 expected=$2 actual read tries=20
     shift 2
-    until actual=$("$@") && [ "$actual" = "$expected" ] || [ $((tries -= 1)) -eq 0 ]; do
+    until read=failed && actual=$("$@") && read=ok && [ "$actual" = "$expected" ] ||
+        [ $((tries -= 1)) -eq 0 ]; do
         sleep 0.5
     done
-    check "$what" "$expected" "$actual"
+    if [ "$read" = ok ]; then
+        check "$what" "$expected" "$actual"
+    else
+        fail "$what: the registry could not be read"
+    fi
 }
 
 # check_installed VERSION WINDOWS_FOLDER: that version is the one installed,
@@ -187,7 +187,6 @@ check_installed "${versions[1]}" "$chosen"
 msiexec 0 /x "${msis[1]}"
 check_nothing_left "after the upgrade in the chosen folder"
 
-[ ! -e "$reg_failures" ] || fail "reading the registry: $(cat "$reg_failures")"
 [ "$failures" -eq 0 ] &&
     echo "installer test passed: $(basename "$msi"), upgraded to ${versions[1]} and ${versions[2]}"
 exit $((failures > 0))
